@@ -1,0 +1,90 @@
+// Tests of the error value, UTF conversions and path texts.
+#include <gtest/gtest.h>
+
+#include "base/error.h"
+#include "base/path.h"
+#include "base/utf.h"
+
+namespace kd::base {
+namespace {
+
+TEST(ErrorTest, SuccessFailureAndEmptyText) {
+  EXPECT_FALSE(Error());
+  EXPECT_TRUE(Error().ok());
+  const Error failed = Error::Fail("bad BV header magic");
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(failed.text(), "bad BV header magic");
+  // A failure whose text is empty is still a failure.
+  EXPECT_TRUE(Error::Fail(""));
+  EXPECT_NE(Error::Fail(""), Error());
+
+  Result<int> value = 7;
+  EXPECT_TRUE(value.ok());
+  EXPECT_EQ(*value, 7);
+  EXPECT_FALSE(value.error());
+  Result<int> failure = Error::Fail("EOF");
+  EXPECT_FALSE(failure.ok());
+  EXPECT_EQ(failure.error().text(), "EOF");
+}
+
+TEST(UtfTest, RoundTripsAndReplacesMalformed) {
+  const struct {
+    std::string utf8;
+    std::u16string utf16;
+  } cases[] = {
+      {"", u""},
+      {"ascii", u"ascii"},
+      {"Папка\\видео.h264", u"Папка\\видео.h264"},
+      {"ё «» … — •", u"ё «» … — •"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // outside the BMP: a surrogate pair
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
+    EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+  }
+  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("\xD0"), u"\uFFFD");               // cut sequence
+  EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");     // overlong
+  EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(PathTest, Extension) {
+  const struct {
+    const char* path;
+    const char* extension;
+  } cases[] = {
+      {"clip.H264", ".H264"},   {"a/b.c/file", ""},      {"a\\b.c\\file", ""},
+      {"/x/y.tar.gz", ".gz"},   {"noext", ""},           {"dir.d/", ""},
+      {"kdconverter.exe", ".exe"}, {".hidden", ".hidden"}, {"C:\\Видео\\запись.264", ".264"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Extension(c.path), c.extension);
+  }
+}
+
+TEST(PathTest, JoinDirAndBase) {
+  EXPECT_EQ(JoinPath("", "a"), "a");
+  EXPECT_EQ(JoinPath("dir/", "a"), "dir/a");
+  EXPECT_EQ(JoinPath("dir", "a"), std::string("dir") + kPathSeparator + "a");
+  const struct {
+    const char* path;
+    const char* dir;
+    const char* base;
+  } cases[] = {
+      {"/a/b/c.mp4", "/a/b", "c.mp4"}, {"c.mp4", ".", "c.mp4"},   {"/c.mp4", "/", "c.mp4"},
+      {"C:\\out\\c.mp4", "C:\\out", "c.mp4"}, {"C:\\c.mp4", "C:\\", "c.mp4"},
+      {"a//b", "a", "b"},               {"dir/", "dir", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DirName(c.path), c.dir);
+    EXPECT_EQ(BaseName(c.path), c.base);
+  }
+  EXPECT_EQ(AsciiLower("KDCONVERTER.EXE"), "kdconverter.exe");
+}
+
+}  // namespace
+}  // namespace kd::base

@@ -1,0 +1,22 @@
+// utf.h - conversions between UTF-8 (all text in memory) and UTF-16 (what
+// Windows names files and windows with).
+//
+// Malformed input never fails: each bad sequence becomes U+FFFD, so a
+// conversion always yields text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kd::base {
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+#ifdef _WIN32
+/// The same, in the wchar_t spelling of the Win32 API (16 bits on Windows).
+std::wstring Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::wstring_view wide);
+#endif
+
+}  // namespace kd::base

@@ -1,0 +1,62 @@
+# GoogleTest for both presets and the kd_add_test helper.
+#
+# Native builds use Debian's packaged GoogleTest. The Windows build compiles it
+# from Debian's sources; its tests run under Wine through the crossing
+# emulator, one ctest test per executable, inside one Wine prefix kept in the
+# build folder and served by one persistent wineserver (the "wine" fixture).
+enable_testing()
+
+if(CMAKE_CROSSCOMPILING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # GoogleTest's own list file defines the GTest:: aliases.
+
+  set(KD_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(KD_WINE_ENV "WINEPREFIX=${KD_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  add_test(NAME wine_prefix_start COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix.sh start)
+  add_test(NAME wine_prefix_stop COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix.sh stop)
+  set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${KD_WINE_ENV}")
+  set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${KD_WINE_ENV}")
+else()
+  find_package(GTest REQUIRED)
+  find_package(benchmark QUIET)
+endif()
+
+# kd_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>]
+#             [LABELS <sanitize|tsan...>])
+# One test executable, run as one ctest test (under Wine when cross-compiling).
+# Label "sanitize" runs it in the ASan+UBSan build, "tsan" in the TSan build;
+# the targets kd_sanitize_tests and kd_tsan_tests build just those.
+function(kd_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env ${T_ENV})
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND env ${KD_WINE_ENV})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+  if(env)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    foreach(label ${T_LABELS})
+      set_property(GLOBAL APPEND PROPERTY KD_TESTS_${label} ${name})
+    endforeach()
+  endif()
+endfunction()
+
+# Called once at the end of the top-level list file.
+function(kd_add_label_targets)
+  foreach(label sanitize tsan)
+    get_property(tests GLOBAL PROPERTY KD_TESTS_${label})
+    add_custom_target(kd_${label}_tests)
+    if(tests)
+      add_dependencies(kd_${label}_tests ${tests})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Creates the build's Wine prefix served by one persistent wineserver
+# ("start"), or ends that wineserver ("stop").
+set -eu
+: "${WINEPREFIX:?WINEPREFIX must name the build's Wine prefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+case "$1" in
+start)
+  mkdir -p "$WINEPREFIX"
+  # Persistent: each test program then starts in a fraction of a second.
+  # Its output must not hold the test runner's pipes open.
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineboot -i </dev/null >/dev/null 2>&1
+  ;;
+stop)
+  wineserver -k || true
+  ;;
+esac

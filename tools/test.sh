@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up, builds both presets and runs every test: native, native under the
+# sanitizers, and the Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+source tools/xvfb.sh
+
+jobs=$(nproc)
+
+cmake --preset linux
+cmake --build --preset linux
+ctest --preset linux -j "$jobs"
+
+cmake --preset linux-asan
+cmake --build --preset linux-asan --target kd_sanitize_tests
+ctest --preset linux-asan -j "$jobs"
+
+cmake --preset linux-tsan
+cmake --build --preset linux-tsan --target kd_tsan_tests
+ctest --preset linux-tsan -j "$jobs"
+
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows -j "$jobs"
