@@ -1,0 +1,57 @@
+// file.h - an open file, owned.
+//
+// Names are UTF-8; on Windows they are opened through their UTF-16 form, so
+// any name the file system allows works. Failures carry "<op> <path>: " and
+// the system's own text. A File is move-only and closes itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace kd::base {
+
+enum class CreateMode {
+  kTruncate,   ///< create or empty an existing file (permission bits 0666)
+  kExclusive,  ///< create a new file only, never an existing one (0600)
+};
+
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  /// Opens an existing file for reading.
+  static Result<File> Open(std::string_view path);
+  /// Creates a file for writing.
+  static Result<File> Create(std::string_view path, CreateMode mode);
+
+  /// Reads up to `buffer.size()` bytes; 0 means the end of the file.
+  Result<size_t> Read(std::span<uint8_t> buffer);
+  /// Reads until `buffer` is full or the file ends; returns the count.
+  Result<size_t> ReadFull(std::span<uint8_t> buffer);
+  /// Writes all of `bytes`.
+  Error Write(std::span<const uint8_t> bytes);
+  /// Closes the file; safe to call twice. The destructor closes silently.
+  Error Close();
+
+  bool isOpen() const { return handle_ != kInvalid; }
+  const std::string& path() const { return path_; }
+
+ private:
+  static constexpr intptr_t kInvalid = -1;  // both an invalid fd and INVALID_HANDLE_VALUE
+  File(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+  intptr_t handle_ = kInvalid;
+  std::string path_;  // for error texts
+};
+
+}  // namespace kd::base

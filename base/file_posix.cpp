@@ -1,0 +1,57 @@
+// file_posix.cpp - File over POSIX descriptors.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/file.h"
+#include "base/os_error.h"
+
+namespace kd::base {
+
+Result<File> File::Open(std::string_view path) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PathError("open", path, errno);
+  return File(fd, name);
+}
+
+Result<File> File::Create(std::string_view path, CreateMode mode) {
+  const std::string name(path);
+  const int flags = mode == CreateMode::kExclusive ? O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC
+                                                   : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  const int fd = ::open(name.c_str(), flags, mode == CreateMode::kExclusive ? 0600 : 0666);
+  if (fd < 0) return PathError("open", path, errno);
+  return File(fd, name);
+}
+
+Result<size_t> File::Read(std::span<uint8_t> buffer) {
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return PathError("read", path_, errno);
+  }
+}
+
+Error File::Write(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return PathError("write", path_, errno);
+    }
+    bytes = bytes.subspan(static_cast<size_t>(put));
+  }
+  return {};
+}
+
+Error File::Close() {
+  if (handle_ == kInvalid) return {};
+  const int fd = static_cast<int>(handle_);
+  handle_ = kInvalid;
+  // The descriptor is gone after close() even when it reports an error.
+  if (::close(fd) != 0) return PathError("close", path_, errno);
+  return {};
+}
+
+}  // namespace kd::base

@@ -1,0 +1,65 @@
+// file_windows.cpp - File over Win32 handles, opened by UTF-16 names.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/file.h"
+#include "base/os_error.h"
+#include "base/utf.h"
+
+namespace kd::base {
+
+namespace {
+
+HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+Result<File> File::Open(std::string_view path) {
+  const HANDLE handle =
+      CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return PathError("open", path, GetLastError());
+  return File(reinterpret_cast<intptr_t>(handle), std::string(path));
+}
+
+Result<File> File::Create(std::string_view path, CreateMode mode) {
+  const DWORD disposition = mode == CreateMode::kExclusive ? CREATE_NEW : CREATE_ALWAYS;
+  const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return PathError("open", path, GetLastError());
+  return File(reinterpret_cast<intptr_t>(handle), std::string(path));
+}
+
+Result<size_t> File::Read(std::span<uint8_t> buffer) {
+  const DWORD want = static_cast<DWORD>(std::min<size_t>(buffer.size(), 1u << 30));
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(handle_), buffer.data(), want, &got, nullptr)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return size_t{0};
+    return PathError("read", path_, code);
+  }
+  return static_cast<size_t>(got);
+}
+
+Error File::Write(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(AsHandle(handle_), bytes.data(), want, &put, nullptr)) {
+      return PathError("write", path_, GetLastError());
+    }
+    bytes = bytes.subspan(put);
+  }
+  return {};
+}
+
+Error File::Close() {
+  if (handle_ == kInvalid) return {};
+  const HANDLE handle = AsHandle(handle_);
+  handle_ = kInvalid;
+  if (!CloseHandle(handle)) return PathError("close", path_, GetLastError());
+  return {};
+}
+
+}  // namespace kd::base

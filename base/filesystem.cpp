@@ -1,0 +1,46 @@
+// filesystem.cpp - the parts shared by both systems.
+#include "base/filesystem.h"
+
+#include "base/path.h"
+#include "base/random.h"
+
+namespace kd::base {
+
+namespace {
+
+constexpr int kUniqueNameAttempts = 100;
+constexpr size_t kUniqueNameLength = 12;
+
+}  // namespace
+
+Error CreateDirectories(std::string_view path) {
+  std::string trimmed(path);
+  while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.pop_back();
+  if (trimmed.empty() || trimmed == "." || IsDirectory(trimmed)) return {};
+  const std::string parent = DirName(trimmed);
+  if (parent != trimmed) {
+    if (auto err = CreateDirectories(parent)) return err;
+  }
+  bool exists = false;
+  Error err = MakeDirectory(trimmed, &exists);
+  // A parallel creator may have won the race; anything else that holds the
+  // name is still a failure.
+  if (err && exists && IsDirectory(trimmed)) return {};
+  return err;
+}
+
+Result<std::string> CreateUniqueDirectory(std::string_view parent, std::string_view prefix) {
+  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+    Result<std::string> token = RandomToken(kUniqueNameLength);
+    if (!token) return token.error();
+    const std::string path = JoinPath(parent, std::string(prefix) + *token);
+    bool exists = false;
+    Error err = MakeDirectory(path, &exists);
+    if (!err) return path;
+    if (!exists) return err;
+  }
+  return Error::Fail("mkdir " + JoinPath(parent, std::string(prefix) + "*") +
+                     ": no unused name found");
+}
+
+}  // namespace kd::base

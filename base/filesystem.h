@@ -1,0 +1,45 @@
+// filesystem.h - folders, removal and the places the system names.
+//
+// Names are UTF-8 (UTF-16 towards Windows). Failures carry the operation,
+// the path and the system's own text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace kd::base {
+
+/// Creates the folder and any missing parents (permission bits 0755). An
+/// existing folder is success.
+Error CreateDirectories(std::string_view path);
+
+/// Creates a new folder "<parent>/<prefix><random>" that did not exist
+/// before (never reuses an existing one) and returns its path.
+Result<std::string> CreateUniqueDirectory(std::string_view parent, std::string_view prefix);
+
+/// Creates one folder (permission bits 0755). `alreadyExists` tells a
+/// name already taken apart from other failures.
+Error MakeDirectory(std::string_view path, bool* alreadyExists);
+bool IsDirectory(std::string_view path);
+
+Error RemoveFile(std::string_view path);
+/// Removes an empty folder.
+Error RemoveEmptyDirectory(std::string_view path);
+/// Removes a file, or a folder with everything in it. Symbolic links are
+/// removed, never followed.
+Error RemoveTree(std::string_view path);
+
+/// The names (not paths) in a folder, without "." and "..".
+Result<std::vector<std::string>> ListDirectory(std::string_view path);
+
+/// The system's temporary folder (TMPDIR or /tmp; on Windows GetTempPathW,
+/// which honours TMP and TEMP), without a trailing separator.
+std::string TempDirectory();
+
+/// The full path of the running executable.
+Result<std::string> ExecutablePath();
+
+}  // namespace kd::base

@@ -1,0 +1,105 @@
+// filesystem_windows.cpp - folders and places on Windows, by UTF-16 names.
+#include <windows.h>
+
+#include <memory>
+
+#include "base/filesystem.h"
+#include "base/os_error.h"
+#include "base/path.h"
+#include "base/utf.h"
+
+namespace kd::base {
+
+namespace {
+
+struct FindCloser {
+  void operator()(HANDLE handle) const { FindClose(handle); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+}  // namespace
+
+// Windows folders have no permission bits; 0755 has nothing to map to.
+Error MakeDirectory(std::string_view path, bool* alreadyExists) {
+  *alreadyExists = false;
+  if (CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr)) return {};
+  const DWORD code = GetLastError();
+  *alreadyExists = code == ERROR_ALREADY_EXISTS;
+  return PathError("mkdir", path, code);
+}
+
+bool IsDirectory(std::string_view path) {
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Error RemoveFile(std::string_view path) {
+  if (!DeleteFileW(Utf8ToWide(path).c_str())) return PathError("remove", path, GetLastError());
+  return {};
+}
+
+Error RemoveEmptyDirectory(std::string_view path) {
+  if (!RemoveDirectoryW(Utf8ToWide(path).c_str())) {
+    return PathError("remove", path, GetLastError());
+  }
+  return {};
+}
+
+Result<std::vector<std::string>> ListDirectory(std::string_view path) {
+  WIN32_FIND_DATAW data{};
+  const std::wstring pattern = Utf8ToWide(JoinPath(path, "*"));
+  FindHandle find(FindFirstFileW(pattern.c_str(), &data));
+  if (find.get() == INVALID_HANDLE_VALUE) {
+    find.release();
+    return PathError("open", path, GetLastError());
+  }
+  std::vector<std::string> names;
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(WideToUtf8(name));
+  } while (FindNextFileW(find.get(), &data));
+  return names;
+}
+
+Error RemoveTree(std::string_view path) {
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathError("remove", path, GetLastError());
+  // A reparse point (link or junction) is removed itself, never entered.
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (!folder) return RemoveFile(path);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return RemoveEmptyDirectory(path);
+  Result<std::vector<std::string>> names = ListDirectory(path);
+  if (!names) return names.error();
+  Error first;
+  for (const std::string& name : *names) {
+    Error err = RemoveTree(JoinPath(path, name));
+    if (err && !first) first = std::move(err);
+  }
+  if (first) return first;
+  return RemoveEmptyDirectory(path);
+}
+
+std::string TempDirectory() {
+  wchar_t buffer[MAX_PATH + 2];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH + 1) return ".";
+  std::wstring dir(buffer, length);
+  while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+  return WideToUtf8(dir);
+}
+
+Result<std::string> ExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return Error::Fail("GetModuleFileName: " + SystemErrorText(GetLastError()));
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return WideToUtf8(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace kd::base
