@@ -1,0 +1,54 @@
+// decorations.h - a ready-made window title bar.
+//
+// A row of the title, in an area that takes the free width and carries the
+// move action, then buttons for minimise, maximise or restore, and close;
+// each shown only when its action is in the style's set.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/clickable.h"
+#include "ui/layout.h"
+#include "ui/theme.h"
+
+namespace kd::ui {
+
+inline constexpr SystemAction ActionMinimize = 1;
+inline constexpr SystemAction ActionMaximize = 2;
+inline constexpr SystemAction ActionUnmaximize = 4;
+inline constexpr SystemAction ActionClose = 64;
+inline constexpr SystemAction ActionMove = 128;
+
+class Decorations {
+ public:
+  /// The actions clicked since the last call.
+  SystemAction Update(LayoutContext& ctx);
+  /// While maximised, the maximise button shows restore and reports unmaximise.
+  void Maximized(bool maximized) { maximized_ = maximized; }
+  bool Maximized() const { return maximized_; }
+
+ private:
+  friend struct DecorationsStyle;
+  Clickable minimize_;
+  Clickable maximize_;
+  Clickable close_;
+  bool maximized_ = false;
+};
+
+struct DecorationsStyle {
+  ui::Decorations* Decorations = nullptr;
+  SystemAction Actions = 0;
+  std::string Title;
+  ui::Color Background;
+  ui::Color Foreground;
+  float TitleSize = 16;  // sp
+  std::shared_ptr<ui::Shaper> Shaper;
+
+  Dimensions Layout(LayoutContext ctx) const;
+};
+
+DecorationsStyle MakeDecorations(const Theme& theme, Decorations& decorations, SystemAction actions,
+                                 std::string title);
+
+}  // namespace kd::ui

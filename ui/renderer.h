@@ -1,0 +1,56 @@
+// renderer.h - renders OpLists into a GPU context's render target.
+//
+// The frame is drawn on the CPU by the Rasterizer and then handed to the
+// target: on Direct3D 11 copied onto the back buffer of the render-target
+// view, on OpenGL ES uploaded as a texture and drawn as a full-screen quad
+// with the context current on the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+#include "base/error.h"
+#include "ui/color.h"
+#include "ui/geom.h"
+#include "ui/ops.h"
+
+struct ID3D11Device;
+struct ID3D11RenderTargetView;
+
+namespace kd::ui {
+
+/// OpenGL ES: draws with the context current on the calling thread.
+struct OpenGLES {};
+struct Direct3D11 {
+  ID3D11Device* Device = nullptr;
+};
+using GPUAPI = std::variant<OpenGLES, Direct3D11>;
+
+struct OpenGLESRenderTarget {
+  uint32_t Framebuffer = 0;  // 0: the surface's default framebuffer
+};
+struct Direct3D11RenderTarget {
+  ID3D11RenderTargetView* View = nullptr;
+};
+using RenderTarget = std::variant<OpenGLESRenderTarget, Direct3D11RenderTarget>;
+
+/// The error of a lost GPU device: new GPU objects are needed.
+base::Error DeviceLostError();
+bool IsDeviceLost(const base::Error& err);
+
+class Renderer {
+ public:
+  /// Makes a renderer for the API; for OpenGL ES a context must be current.
+  static base::Result<std::unique_ptr<Renderer>> New(const GPUAPI& api);
+  virtual ~Renderer() = default;
+
+  /// The colour with which the next frames are cleared.
+  virtual void Clear(Color color) = 0;
+  /// Draws `ops` at `size` pixels into `target`.
+  virtual base::Error Frame(const OpList& ops, const RenderTarget& target, ImagePoint size) = 0;
+  /// Frees the GPU objects; call with the context locked. Frame fails after.
+  virtual void Release() = 0;
+};
+
+}  // namespace kd::ui
