@@ -1,0 +1,64 @@
+// bv.h - the recorders' BV container: a 64-byte file header, then frames of
+// a 24-byte header and a payload, all little-endian.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "base/error.h"
+#include "converter/stream_io.h"
+
+namespace kd::converter {
+
+inline constexpr size_t kBVHeadSize = 64;
+inline constexpr size_t kBVFrameHeaderSize = 24;
+inline constexpr uint32_t kBVMagic = 0x20151105;
+inline constexpr uint32_t kBVMaxPayload = 0x10000000;  // 256 MiB
+
+struct BVHead {
+  uint8_t streamFlags = 0;   // bit 0 video, bit 1 audio
+  int32_t videoCodec = 0;    // 0 H.264, 3 H.265
+  int32_t audioCodec = 0;    // 0..7 usable
+  int32_t sampleRate = 0;    // 0 or negative stands for 8000
+  int32_t channelsFlag = 0;  // not 0: two channels
+};
+
+struct BVFrameHeader {
+  uint8_t type = 0;  // 1, 2 video; 0 audio; others skipped
+  uint32_t payloadSize = 0;
+  uint64_t timestamp = 0;  // milliseconds
+};
+
+/// Decodes a file header; fails on a wrong magic.
+base::Result<BVHead> decodeBVHead(std::span<const uint8_t, kBVHeadSize> bytes);
+/// Decodes a frame header; fails on a wrong magic or an oversized payload.
+base::Result<BVFrameHeader> decodeBVFrameHeader(std::span<const uint8_t, kBVFrameHeaderSize> bytes);
+
+base::Result<BVHead> readBVHead(BufferedReader& reader);
+
+/// A frame's payload, handed out in pieces through the reader's buffer.
+class BVPayload {
+ public:
+  BVPayload(BufferedReader& reader, uint32_t size) : reader_(reader), left_(size), size_(size) {}
+  /// Calls `sink` with each piece, in order, until the payload is consumed.
+  base::Error forEachChunk(const std::function<base::Error(std::span<const uint8_t>)>& sink);
+  /// Reads and drops what is left.
+  base::Error skip();
+
+ private:
+  BufferedReader& reader_;
+  uint32_t left_;
+  uint32_t size_;
+};
+
+using BVFrameCallback = std::function<base::Error(const BVFrameHeader&, BVPayload&)>;
+
+/// Walks the frames in file order; an error of the callback ends the walk.
+base::Error iterBV(BufferedReader& reader, const BVFrameCallback& onFrame);
+
+/// The frame rate of video frames whose timestamps span [first, last].
+double bvFrameRate(uint64_t count, uint64_t first, uint64_t last);
+
+}  // namespace kd::converter
