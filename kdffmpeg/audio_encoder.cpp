@@ -1,0 +1,225 @@
+// audio_encoder.cpp - G.711 to AAC-LC through libavcodec and libavfilter.
+#include "kdffmpeg/audio_encoder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "kdffmpeg/av_error.h"
+#include "kdffmpeg/conversion.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace kd::kdffmpeg {
+namespace {
+
+// G.711 has one byte per sample and channel.
+constexpr size_t kChunkSamples = 4096;
+// Speech in the telephone band needs little; the encoder caps what 8 kHz allows.
+constexpr int64_t kBitRatePerChannel = 32000;
+// Telephone band, then FFT denoising of the steady background hiss.
+constexpr const char* kEnhanceFilters = "highpass=f=200,lowpass=f=3400,afftdn=nr=12:nf=-40,";
+
+base::Error CodecFailure(const char* what, int rc) {
+  return base::Error::Fail(std::string("audio ") + what + " failed: " + AvErrorText(rc));
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(const std::string& hostPath,
+                                                               const std::string& shownPath,
+                                                               const AudioSettings& settings) {
+  if (settings.codec != kAudioALaw && settings.codec != kAudioMuLaw) {
+    return base::Error::Fail("audio codec " + std::to_string(settings.codec) + " is not supported");
+  }
+  if (settings.sampleRate <= 0) {
+    return base::Error::Fail("audio sample rate " + std::to_string(settings.sampleRate) +
+                             " is not valid");
+  }
+  if (settings.channels != 1 && settings.channels != 2) {
+    return base::Error::Fail("audio with " + std::to_string(settings.channels) +
+                             " channels is not supported");
+  }
+  auto encoder = std::make_unique<AudioEncoder>(PrivateTag{});
+  encoder->shownPath_ = shownPath;
+  encoder->channels_ = settings.channels;
+  encoder->file_.reset(std::fopen(hostPath.c_str(), "rb"));
+  if (!encoder->file_) {
+    return base::Error::Fail("cannot open audio file " + shownPath + ": " + std::strerror(errno));
+  }
+  const int first = std::fgetc(encoder->file_.get());
+  if (first == EOF) {
+    if (std::ferror(encoder->file_.get())) {
+      return base::Error::Fail("cannot read audio file " + shownPath);
+    }
+    return std::unique_ptr<AudioEncoder>();
+  }
+  std::ungetc(first, encoder->file_.get());
+  if (auto err = encoder->OpenCodecs(settings)) return err;
+  if (auto err = encoder->BuildFilters(settings)) return err;
+  return encoder;
+}
+
+base::Error AudioEncoder::OpenCodecs(const AudioSettings& settings) {
+  const AVCodec* decoder = avcodec_find_decoder(
+      settings.codec == kAudioALaw ? AV_CODEC_ID_PCM_ALAW : AV_CODEC_ID_PCM_MULAW);
+  const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  if (decoder == nullptr || encoder == nullptr) {
+    return base::Error::Fail("the G.711 decoder or the AAC encoder is missing");
+  }
+  decoder_.reset(avcodec_alloc_context3(decoder));
+  encoder_.reset(avcodec_alloc_context3(encoder));
+  if (!decoder_ || !encoder_) return base::Error::Fail("out of memory");
+
+  decoder_->sample_rate = settings.sampleRate;
+  av_channel_layout_default(&decoder_->ch_layout, settings.channels);
+  if (int rc = avcodec_open2(decoder_.get(), decoder, nullptr); rc < 0) {
+    return CodecFailure("decoder", rc);
+  }
+
+  encoder_->sample_rate = settings.sampleRate;
+  encoder_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  av_channel_layout_default(&encoder_->ch_layout, settings.channels);
+  encoder_->bit_rate = kBitRatePerChannel * settings.channels;
+  encoder_->profile = FF_PROFILE_AAC_LOW;
+  encoder_->time_base = {1, settings.sampleRate};
+  // MP4 keeps the decoder configuration in the sample entry.
+  encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // The fast coder is several times quicker than the default search and
+  // sounds the same on narrow-band speech.
+  av_opt_set(encoder_->priv_data, "aac_coder", "fast", 0);
+  if (int rc = avcodec_open2(encoder_.get(), encoder, nullptr); rc < 0) {
+    return CodecFailure("encoder", rc);
+  }
+  return {};
+}
+
+base::Error AudioEncoder::BuildFilters(const AudioSettings& settings) {
+  graph_.reset(avfilter_graph_alloc());
+  if (!graph_) return base::Error::Fail("out of memory");
+  // The encoder is the only consumer; threads buy nothing for 8 kHz speech.
+  graph_->nb_threads = 1;
+
+  char layout[64];
+  av_channel_layout_describe(&decoder_->ch_layout, layout, sizeof layout);
+  const std::string sourceArgs = "time_base=1/" + std::to_string(settings.sampleRate) +
+                                 ":sample_rate=" + std::to_string(settings.sampleRate) +
+                                 ":sample_fmt=" + av_get_sample_fmt_name(decoder_->sample_fmt) +
+                                 ":channel_layout=" + layout;
+  if (int rc = avfilter_graph_create_filter(&source_, avfilter_get_by_name("abuffer"), "in",
+                                            sourceArgs.c_str(), nullptr, graph_.get());
+      rc < 0) {
+    return CodecFailure("filter source", rc);
+  }
+  if (int rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out",
+                                            nullptr, nullptr, graph_.get());
+      rc < 0) {
+    return CodecFailure("filter sink", rc);
+  }
+
+  const std::string chain =
+      std::string(settings.enhance ? kEnhanceFilters : "") + "aformat=sample_fmts=fltp";
+  FilterInOutPtr outputs(avfilter_inout_alloc());
+  FilterInOutPtr inputs(avfilter_inout_alloc());
+  if (!outputs || !inputs) return base::Error::Fail("out of memory");
+  outputs->name = av_strdup("in");
+  outputs->filter_ctx = source_;
+  inputs->name = av_strdup("out");
+  inputs->filter_ctx = sink_;
+  AVFilterInOut* outputsRaw = outputs.release();
+  AVFilterInOut* inputsRaw = inputs.release();
+  const int rc =
+      avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &inputsRaw, &outputsRaw, nullptr);
+  // The parser consumes what it links and hands back the rest.
+  outputs.reset(outputsRaw);
+  inputs.reset(inputsRaw);
+  if (rc < 0) return CodecFailure("filter setup", rc);
+  if (int rc2 = avfilter_graph_config(graph_.get(), nullptr); rc2 < 0) {
+    return CodecFailure("filter setup", rc2);
+  }
+  av_buffersink_set_frame_size(sink_, static_cast<unsigned>(encoder_->frame_size));
+  return {};
+}
+
+base::Error AudioEncoder::Run(const PacketSink& sink) {
+  packetSink_ = &sink;
+  PacketPtr packet = NewPacket();
+  if (!packet) return base::Error::Fail("out of memory");
+  const size_t chunkBytes = kChunkSamples * static_cast<size_t>(channels_);
+  int64_t samples = 0;
+  while (!stopped_) {
+    if (int rc = av_new_packet(packet.get(), static_cast<int>(chunkBytes)); rc < 0) {
+      return CodecFailure("buffer", rc);
+    }
+    size_t got = std::fread(packet->data, 1, chunkBytes, file_.get());
+    if (got < chunkBytes && std::ferror(file_.get())) {
+      return base::Error::Fail("cannot read audio file " + shownPath_);
+    }
+    got -= got % static_cast<size_t>(channels_);  // a cut-off last sample
+    if (got == 0) break;
+    av_shrink_packet(packet.get(), static_cast<int>(got));
+    packet->pts = packet->dts = samples;
+    samples += static_cast<int64_t>(got) / channels_;
+    if (auto err = Decode(packet.get())) return err;
+    av_packet_unref(packet.get());
+  }
+  if (stopped_) return {};
+  // Flush decoder, filters and encoder in turn.
+  if (auto err = Decode(nullptr)) return err;
+  if (int rc = av_buffersrc_add_frame(source_, nullptr); rc < 0) return CodecFailure("filter", rc);
+  if (auto err = Filter()) return err;
+  return Encode(nullptr);
+}
+
+base::Error AudioEncoder::Decode(AVPacket* packet) {
+  if (int rc = avcodec_send_packet(decoder_.get(), packet); rc < 0) {
+    return CodecFailure("decoding", rc);
+  }
+  FramePtr frame = NewFrame();
+  if (!frame) return base::Error::Fail("out of memory");
+  for (;;) {
+    const int rc = avcodec_receive_frame(decoder_.get(), frame.get());
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
+    if (rc < 0) return CodecFailure("decoding", rc);
+    if (int add = av_buffersrc_add_frame(source_, frame.get()); add < 0) {
+      return CodecFailure("filter", add);
+    }
+    if (auto err = Filter()) return err;
+  }
+}
+
+// Encodes what the graph has ready.
+base::Error AudioEncoder::Filter() {
+  FramePtr frame = NewFrame();
+  if (!frame) return base::Error::Fail("out of memory");
+  for (;;) {
+    const int rc = av_buffersink_get_frame(sink_, frame.get());
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
+    if (rc < 0) return CodecFailure("filter", rc);
+    if (auto err = Encode(frame.get())) return err;
+    av_frame_unref(frame.get());
+    if (stopped_) return {};
+  }
+}
+
+base::Error AudioEncoder::Encode(AVFrame* filtered) {
+  const int rc = avcodec_send_frame(encoder_.get(), filtered);
+  if (rc < 0) return CodecFailure("encoding", rc);
+  for (;;) {
+    PacketPtr packet = NewPacket();
+    if (!packet) return base::Error::Fail("out of memory");
+    const int got = avcodec_receive_packet(encoder_.get(), packet.get());
+    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return {};
+    if (got < 0) return CodecFailure("encoding", got);
+    if (!(*packetSink_)(std::move(packet))) {
+      stopped_ = true;
+      return {};
+    }
+  }
+}
+
+}  // namespace kd::kdffmpeg

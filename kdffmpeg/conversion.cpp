@@ -1,0 +1,191 @@
+// conversion.cpp - one conversion: video copied, audio encoded beside it.
+//
+// The audio is encoded on its own thread while this thread copies the
+// video; packets meet here and go to the muxer in time order. Video packets
+// get constant-rate timestamps from the frame rate given (the raw streams
+// carry none), starting at the first key frame so that the track opens on a
+// picture a player can decode.
+#include "kdffmpeg/conversion.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "kdffmpeg/aspect.h"
+#include "kdffmpeg/audio_encoder.h"
+#include "kdffmpeg/host_path.h"
+#include "kdffmpeg/mp4_writer.h"
+#include "kdffmpeg/packet_queue.h"
+#include "kdffmpeg/temp_output.h"
+#include "kdffmpeg/video_input.h"
+
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
+namespace kd::kdffmpeg {
+namespace {
+
+// About 30 s of 8 kHz AAC: the encoder stays well ahead without holding much.
+constexpr size_t kAudioQueuePackets = 256;
+// Fine enough for any rate a recorder's timestamps give (24.5, 0.999, ...).
+constexpr int kFrameRateDenominatorLimit = 100000;
+
+// Runs the encoder on its own thread. Destruction stops and joins it, so a
+// failed conversion never leaves it running.
+class AudioWorker {
+ public:
+  explicit AudioWorker(AudioEncoder& encoder)
+      : queue_(kAudioQueuePackets), thread_([this, &encoder] {
+          result_ = encoder.Run([this](PacketPtr p) { return queue_.Push(std::move(p)); });
+          queue_.Close();
+        }) {}
+  ~AudioWorker() { static_cast<void>(Join()); }
+  AudioWorker(const AudioWorker&) = delete;
+  AudioWorker& operator=(const AudioWorker&) = delete;
+
+  /// The next packet in time order; null at the end.
+  PacketPtr Next() { return queue_.Pop(); }
+
+  /// Waits for the encoder and gives its result.
+  base::Error Join() {
+    queue_.Close();
+    if (thread_.joinable()) thread_.join();
+    return result_;
+  }
+
+ private:
+  PacketQueue queue_;
+  base::Error result_;
+  std::thread thread_;  // last: starts once the members it uses exist
+};
+
+std::string FrameRateText(double rate) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", rate);
+  return text;
+}
+
+// Time order between the pending audio packet and the next video frame.
+class AudioInterleaver {
+ public:
+  AudioInterleaver(AudioWorker* worker, AVRational audioTimeBase, int track)
+      : worker_(worker), timeBase_(audioTimeBase), track_(track) {}
+
+  /// Writes the audio that starts before `videoPts` (in `videoTimeBase`);
+  /// with no limit, all that is left.
+  base::Error WriteUntil(Mp4Writer& writer, const int64_t* videoPts, AVRational videoTimeBase) {
+    if (worker_ == nullptr) return {};
+    for (;;) {
+      if (!pending_ && !ended_) {
+        pending_ = worker_->Next();
+        ended_ = !pending_;
+      }
+      if (ended_) return {};
+      if (videoPts != nullptr &&
+          av_compare_ts(pending_->pts, timeBase_, *videoPts, videoTimeBase) > 0) {
+        return {};
+      }
+      if (auto err = writer.Write(track_, pending_.get())) return err;
+      pending_.reset();
+    }
+  }
+
+ private:
+  AudioWorker* worker_;
+  AVRational timeBase_;
+  int track_;
+  PacketPtr pending_;
+  bool ended_ = false;
+};
+
+base::Error Validate(const ConversionRequest& request) {
+  if (request.videoPath.empty()) return base::Error::Fail("no video file given");
+  if (request.outputPath.empty()) return base::Error::Fail("no output file given");
+  if (!std::isfinite(request.frameRate) || request.frameRate <= 0) {
+    return base::Error::Fail("frame rate " + FrameRateText(request.frameRate) + " is not valid");
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Error RawToMp4(const ConversionRequest& request) {
+  if (auto err = Validate(request)) return err;
+
+  auto videoHost = HostPath(request.videoPath);
+  if (!videoHost) return videoHost.error();
+  auto video = VideoInput::Open(*videoHost, request.videoPath, request.videoCodec);
+  if (!video) return video.error();
+
+  std::unique_ptr<AudioEncoder> audio;
+  if (request.audioCodec != kAudioNone && !request.audioPath.empty()) {
+    auto audioHost = HostPath(request.audioPath);
+    if (!audioHost) return audioHost.error();
+    auto opened = AudioEncoder::Open(
+        *audioHost, request.audioPath,
+        {request.audioCodec, request.sampleRate, request.channels, request.enhance});
+    if (!opened) return opened.error();
+    audio = std::move(*opened);
+  }
+
+  AVRational sampleAspect = {0, 1};
+  if (!request.aspect.empty()) {
+    auto sar =
+        SampleAspectFor(request.aspect, video->Parameters()->width, video->Parameters()->height);
+    if (!sar) return sar.error();
+    sampleAspect = *sar;
+  }
+
+  auto outputHost = HostPath(request.outputPath);
+  if (!outputHost) return outputHost.error();
+  auto temp = TempOutput::Create(*outputHost, request.outputPath);
+  if (!temp) return temp.error();
+  auto writer = Mp4Writer::Create(temp->Path(), request.outputPath);
+  if (!writer) return writer.error();
+
+  const AVRational frameRate = av_d2q(request.frameRate, kFrameRateDenominatorLimit);
+  const AVRational videoTimeBase = av_inv_q(frameRate);
+  auto videoTrack = writer->AddVideo(video->Parameters(), videoTimeBase, frameRate, sampleAspect);
+  if (!videoTrack) return videoTrack.error();
+  int audioTrack = -1;
+  if (audio) {
+    auto track = writer->AddEncoded(audio->Encoder());
+    if (!track) return track.error();
+    audioTrack = *track;
+  }
+  if (auto err = writer->Start()) return err;
+
+  std::unique_ptr<AudioWorker> worker;
+  if (audio) worker = std::make_unique<AudioWorker>(*audio);
+  AudioInterleaver interleaver(worker.get(), audio ? audio->Encoder()->time_base : AVRational{},
+                               audioTrack);
+
+  PacketPtr packet = NewPacket();
+  if (!packet) return base::Error::Fail("out of memory");
+  int64_t frames = 0;
+  for (;;) {
+    auto more = video->Next(packet.get());
+    if (!more) return more.error();
+    if (!*more) break;
+    if (frames == 0 && !(packet->flags & AV_PKT_FLAG_KEY)) continue;
+    const int64_t pts = frames++;
+    if (auto err = interleaver.WriteUntil(*writer, &pts, videoTimeBase)) return err;
+    packet->pts = packet->dts = pts;
+    packet->duration = 1;
+    packet->pos = -1;
+    if (auto err = writer->Write(*videoTrack, packet.get())) return err;
+  }
+  if (frames == 0) {
+    return base::Error::Fail("video file " + request.videoPath + " holds no picture");
+  }
+  if (auto err = interleaver.WriteUntil(*writer, nullptr, videoTimeBase)) return err;
+  if (worker) {
+    if (auto err = worker->Join()) return err;
+  }
+  if (auto err = writer->Finish()) return err;
+  return temp->Commit();
+}
+
+}  // namespace kd::kdffmpeg

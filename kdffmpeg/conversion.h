@@ -1,0 +1,36 @@
+// conversion.h - one conversion of raw recorder streams into an MP4 file.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+
+namespace kd::kdffmpeg {
+
+inline constexpr int kVideoProgramStream = 0;
+inline constexpr int kVideoH264 = 264;
+inline constexpr int kVideoH265 = 265;
+inline constexpr int kAudioMuLaw = 0;
+inline constexpr int kAudioALaw = 1;
+inline constexpr int kAudioNone = -1;
+
+/// What the converter hands over for one file. Paths are as the caller gave
+/// them (used in messages); the library maps them before opening anything.
+struct ConversionRequest {
+  std::string videoPath;
+  int videoCodec = kVideoH264;
+  double frameRate = 25.0;
+  std::string audioPath;  ///< empty: no audio
+  int audioCodec = kAudioNone;
+  int sampleRate = 8000;
+  int channels = 1;
+  bool enhance = false;
+  std::string aspect;  ///< empty: picture unchanged
+  std::string outputPath;
+};
+
+/// Writes the MP4 file. The file appears at the output path only when the
+/// whole conversion succeeded; a failure leaves whatever was there before.
+base::Error RawToMp4(const ConversionRequest& request);
+
+}  // namespace kd::kdffmpeg

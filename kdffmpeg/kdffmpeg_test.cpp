@@ -1,0 +1,316 @@
+// kdffmpeg_test.cpp - the library's exports, judged by ffprobe and ffmpeg.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+#include "kdffmpeg/kdffmpeg.h"
+#include "kdffmpeg/media_check.h"
+
+namespace kd::kdffmpeg {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CountStreams;
+using testing::DecodeAudio;
+using testing::ProbeStream;
+using testing::ToneShare;
+using testing::VideoFrameMd5;
+
+std::string Media(const std::string& name) { return std::string(KD_TEST_MEDIA_DIR) + "/" + name; }
+
+class KdFfmpegTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kdffmpeg-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+  // Everything in the test's folder, to show that no temporary file is left.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+double Number(const testing::StreamInfo& info, const std::string& key) {
+  auto it = info.find(key);
+  return it == info.end() ? -1 : std::atof(it->second.c_str());
+}
+
+std::string Text(const testing::StreamInfo& info, const std::string& key) {
+  auto it = info.find(key);
+  return it == info.end() ? "" : it->second;
+}
+
+// A rate as ffprobe's fraction ("49/2") or a number, to four decimals.
+std::string Rate(double rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", rate);
+  return text;
+}
+std::string Rate(const std::string& fraction) {
+  const size_t slash = fraction.find('/');
+  if (slash == std::string::npos) return Rate(std::atof(fraction.c_str()));
+  return Rate(std::atof(fraction.substr(0, slash).c_str()) /
+              std::atof(fraction.substr(slash + 1).c_str()));
+}
+
+double Rms(const std::vector<int16_t>& samples) {
+  double sum = 0;
+  for (int16_t s : samples) sum += static_cast<double>(s) * s;
+  return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+// The media's tones are sines at 1/8 of full scale.
+constexpr double kToneRms = 32768.0 / 8 / std::numbers::sqrt2;
+
+struct VideoCase {
+  const char* name;
+  const char* video;
+  int videoCodec;
+  double frameRate;
+  const char* audio;  // null: none
+  int audioCodec;
+  int sampleRate;
+  int channels;
+  const char* aspect;
+  const char* codecName;
+  const char* codecTag;
+  const char* sourceFormat;
+  const char* displayAspect;  // "" when the picture keeps its own
+};
+
+TEST_F(KdFfmpegTest, CopiesVideoAndEncodesAudio) {
+  const VideoCase cases[] = {
+      {"h264 alaw", "video.h264", 264, 25.0, "tone.alaw", 1, 8000, 1, nullptr, "h264", "avc1",
+       "h264", ""},
+      {"h265 mulaw 16:9 at 24.5", "video.h265", 265, 24.5, "tone.mulaw", 0, 8000, 1, "16:9", "hevc",
+       "hvc1", "hevc", "16:9"},
+      {"h264 silent 4:3 at 0.999", "video.h264", 264, 0.999, nullptr, -1, 8000, 1, "4:3", "h264",
+       "avc1", "h264", "4:3"},
+      {"program stream", "video.mpg", 0, 25.0, "tone.alaw", 1, 8000, 1, nullptr, "h264", "avc1",
+       "mpeg", ""},
+      {"stereo 16 kHz", "video.h264", 264, 25.0, "stereo.alaw", 1, 16000, 2, nullptr, "h264",
+       "avc1", "h264", ""},
+  };
+  const auto source264 = VideoFrameMd5(Media("video.h264"), "h264");
+  ASSERT_TRUE(source264.ok());
+  ASSERT_EQ(source264->size(), 50u);
+  const auto source265 = VideoFrameMd5(Media("video.h265"), "hevc");
+  ASSERT_TRUE(source265.ok());
+
+  for (const VideoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = Out("out.mp4");
+    const std::string audio = c.audio ? Media(c.audio) : "";
+    ASSERT_EQ(kd_ffmpeg_raw_to_mp4(Media(c.video).c_str(), c.videoCodec, c.frameRate,
+                                   c.audio ? audio.c_str() : nullptr, c.audioCodec, c.sampleRate,
+                                   c.channels, 0, c.aspect, out.c_str()),
+              0)
+        << kd_ffmpeg_last_error();
+    EXPECT_EQ(Listing(), std::vector<std::string>{"out.mp4"});
+
+    auto v = ProbeStream(out, "v:0");
+    ASSERT_TRUE(v.ok()) << v.error().text();
+    EXPECT_EQ(Text(*v, "codec_name"), c.codecName);
+    EXPECT_EQ(Text(*v, "codec_tag_string"), c.codecTag);
+    EXPECT_EQ(Text(*v, "nb_read_frames"), "50");
+    EXPECT_EQ(Rate(Text(*v, "avg_frame_rate")), Rate(c.frameRate));
+    EXPECT_NEAR(Number(*v, "duration"), 50 / c.frameRate, 0.01);
+    if (*c.displayAspect) {
+      EXPECT_EQ(Text(*v, "display_aspect_ratio"), c.displayAspect);
+    }
+
+    auto frames = VideoFrameMd5(out);
+    ASSERT_TRUE(frames.ok());
+    EXPECT_EQ(*frames, c.videoCodec == 265 ? *source265 : *source264);
+
+    auto audioStreams = CountStreams(out, "audio");
+    ASSERT_TRUE(audioStreams.ok());
+    EXPECT_EQ(*audioStreams, c.audio ? 1 : 0);
+    if (c.audio) {
+      auto a = ProbeStream(out, "a:0");
+      ASSERT_TRUE(a.ok());
+      EXPECT_EQ(Text(*a, "codec_name"), "aac");
+      EXPECT_EQ(Text(*a, "profile"), "LC");
+      EXPECT_EQ(Number(*a, "sample_rate"), c.sampleRate);
+      EXPECT_EQ(Number(*a, "channels"), c.channels);
+      EXPECT_NEAR(Number(*a, "duration"), 2.0, 0.05);
+    }
+    fs::remove(out);
+  }
+}
+
+TEST_F(KdFfmpegTest, DecodesEachG711Law) {
+  // Read with the wrong law, the tone keeps its pitch but not its level.
+  struct {
+    const char* file;
+    int codec;
+  } cases[] = {{"tone.mulaw", 0}, {"tone.alaw", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string out = Out("tone.mp4");
+    ASSERT_EQ(kd_ffmpeg_raw_to_mp4(Media("video.h264").c_str(), 264, 25.0, Media(c.file).c_str(),
+                                   c.codec, 8000, 1, 0, nullptr, out.c_str()),
+              0)
+        << kd_ffmpeg_last_error();
+    auto samples = DecodeAudio(out);
+    ASSERT_TRUE(samples.ok());
+    EXPECT_GT(ToneShare(*samples, 8000, 1000), 0.9);
+    EXPECT_NEAR(Rms(*samples), kToneRms, kToneRms * 0.15);
+    EXPECT_NEAR(Rms(*samples), kToneRms, kToneRms * 0.15);
+
+    const std::string wrong = Out("wrong.mp4");
+    ASSERT_EQ(kd_ffmpeg_raw_to_mp4(Media("video.h264").c_str(), 264, 25.0, Media(c.file).c_str(),
+                                   1 - c.codec, 8000, 1, 0, nullptr, wrong.c_str()),
+              0);
+    auto garbled = DecodeAudio(wrong);
+    ASSERT_TRUE(garbled.ok());
+    EXPECT_GT(Rms(*garbled), 2 * kToneRms);
+  }
+}
+
+TEST_F(KdFfmpegTest, EnhanceFiltersAudioWithoutChangingItsLength) {
+  const std::string plain = Out("plain.mp4");
+  const std::string enhanced = Out("enhanced.mp4");
+  for (int enhance : {0, 1}) {
+    ASSERT_EQ(
+        kd_ffmpeg_raw_to_mp4(Media("video.h264").c_str(), 264, 25.0, Media("tone.alaw").c_str(), 1,
+                             8000, 1, enhance, nullptr, (enhance ? enhanced : plain).c_str()),
+        0)
+        << kd_ffmpeg_last_error();
+  }
+  auto a = DecodeAudio(plain);
+  auto b = DecodeAudio(enhanced);
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_NE(*a, *b);
+  EXPECT_NEAR(static_cast<double>(b->size()), static_cast<double>(a->size()), 80);
+  auto probed = ProbeStream(enhanced, "a:0");
+  ASSERT_TRUE(probed.ok());
+  EXPECT_NEAR(Number(*probed, "duration"), 2.0, 0.05);
+  // The tone lies inside the speech band and survives the filter.
+  EXPECT_GT(ToneShare(*b, 8000, 1000), 0.8);
+}
+
+TEST_F(KdFfmpegTest, EmptyAudioFileGivesVideoOnly) {
+  const std::string empty = Out("empty.alaw");
+  std::ofstream(empty).close();
+  const std::string out = Out("out.mp4");
+  ASSERT_EQ(kd_ffmpeg_raw_to_mp4(Media("video.h264").c_str(), 264, 25.0, empty.c_str(), 1, 8000, 1,
+                                 0, nullptr, out.c_str()),
+            0)
+      << kd_ffmpeg_last_error();
+  auto audioStreams = CountStreams(out, "audio");
+  ASSERT_TRUE(audioStreams.ok());
+  EXPECT_EQ(*audioStreams, 0);
+  EXPECT_EQ(*CountStreams(out, "video"), 1);
+}
+
+TEST_F(KdFfmpegTest, StartsAtTheFirstKeyFrame) {
+  // A recording cut mid-GOP: drop the stream's first access units up to its
+  // second key frame's parameter sets, keeping only the tail of the first GOP.
+  std::ifstream in(Media("video.h264"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // Frames are IDR at 0 and 25; start 5 slices in (after SPS/PPS/SEI/IDR).
+  size_t cut = 0;
+  int slices = 0;
+  for (size_t i = 0; i + 4 < bytes.size(); ++i) {
+    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) {
+      const int type = bytes[i + 3] & 0x1f;
+      if (type == 1 && ++slices == 5) {
+        cut = i - (i > 0 && bytes[i - 1] == 0);
+        break;
+      }
+    }
+  }
+  ASSERT_GT(cut, 0u);
+  const std::string tailPath = Out("tail.h264");
+  std::ofstream(tailPath, std::ios::binary)
+      .write(bytes.data() + cut, static_cast<std::streamsize>(bytes.size() - cut));
+  const std::string out = Out("out.mp4");
+  ASSERT_EQ(kd_ffmpeg_raw_to_mp4(tailPath.c_str(), 264, 25.0, nullptr, -1, 8000, 1, 0, nullptr,
+                                 out.c_str()),
+            0)
+      << kd_ffmpeg_last_error();
+  auto frames = VideoFrameMd5(out);
+  auto source = VideoFrameMd5(Media("video.h264"), "h264");
+  ASSERT_TRUE(frames.ok() && source.ok());
+  // Only the second GOP: its 25 pictures, identical to the source's.
+  EXPECT_EQ(*frames, std::vector<std::string>(source->begin() + 25, source->end()));
+}
+
+TEST_F(KdFfmpegTest, FailureLeavesNoFileAndKeepsTheOldOne) {
+  const std::string garbage = Out("garbage.h264");
+  std::ofstream(garbage) << std::string(4096, 'x');
+  const std::string video = Media("video.h264");
+  const std::string alaw = Media("tone.alaw");
+  struct Case {
+    const char* name;
+    std::string video;
+    int videoCodec;
+    double frameRate;
+    std::string audio;
+    int audioCodec;
+    int channels;
+    const char* aspect;
+    std::string output;
+    std::string expected;  // part of the error text
+  } cases[] = {
+      {"missing video", Out("missing.h264"), 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
+       "cannot open video file " + Out("missing.h264")},
+      {"not a video", garbage, 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
+       "cannot read video file " + garbage},
+      {"unknown video codec", video, 7, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
+       "video codec 7 is not supported"},
+      {"missing audio", video, 264, 25, Out("missing.alaw"), 1, 1, nullptr, Out("out.mp4"),
+       "cannot open audio file " + Out("missing.alaw")},
+      {"audio codec 5", video, 264, 25, alaw, 5, 1, nullptr, Out("out.mp4"),
+       "audio codec 5 is not supported"},
+      {"three channels", video, 264, 25, alaw, 1, 3, nullptr, Out("out.mp4"),
+       "audio with 3 channels is not supported"},
+      {"zero frame rate", video, 264, 0, alaw, 1, 1, nullptr, Out("out.mp4"),
+       "frame rate 0 is not valid"},
+      {"odd aspect", video, 264, 25, alaw, 1, 1, "5:4", Out("out.mp4"),
+       "unsupported aspect ratio \"5:4\""},
+      {"missing output folder", video, 264, 25, alaw, 1, 1, nullptr, Out("no/such/out.mp4"),
+       "cannot write to the output folder of " + Out("no/such/out.mp4")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string old = "the previous output";
+    std::ofstream(Out("out.mp4")) << old;
+    EXPECT_LT(kd_ffmpeg_raw_to_mp4(c.video.c_str(), c.videoCodec, c.frameRate, c.audio.c_str(),
+                                   c.audioCodec, 8000, c.channels, 0, c.aspect, c.output.c_str()),
+              0);
+    EXPECT_NE(std::string(kd_ffmpeg_last_error()).find(c.expected), std::string::npos)
+        << kd_ffmpeg_last_error();
+    std::ifstream kept(Out("out.mp4"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), old);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"garbage.h264", "out.mp4"}));
+  }
+  // A success clears the last failure.
+  ASSERT_EQ(kd_ffmpeg_raw_to_mp4(video.c_str(), 264, 25, nullptr, -1, 8000, 1, 0, nullptr,
+                                 Out("out.mp4").c_str()),
+            0);
+  EXPECT_STREQ(kd_ffmpeg_last_error(), "");
+  EXPECT_EQ(*CountStreams(Out("out.mp4"), "video"), 1);
+}
+
+}  // namespace
+}  // namespace kd::kdffmpeg

@@ -1,0 +1,114 @@
+// media_check.cpp - running ffprobe and ffmpeg and reading what they print.
+#include "kdffmpeg/media_check.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <sstream>
+
+namespace kd::kdffmpeg::testing {
+namespace {
+
+struct PipeCloser {
+  void operator()(std::FILE* pipe) const { pclose(pipe); }
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+base::Result<std::string> Run(const std::string& command) {
+  std::unique_ptr<std::FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
+  if (!pipe) return base::Error::Fail("cannot run: " + command);
+  std::string out;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, got);
+  const int status = pclose(pipe.release());
+  if (status != 0) return base::Error::Fail("failed: " + command);
+  return out;
+}
+
+}  // namespace
+
+base::Result<StreamInfo> ProbeStream(const std::string& path, const std::string& stream) {
+  auto out = Run("ffprobe -v error -select_streams " + stream +
+                 " -count_frames -show_entries stream -of default=nw=1 " + Quote(path));
+  if (!out) return out.error();
+  StreamInfo info;
+  std::istringstream lines(*out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) info.emplace(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return info;
+}
+
+base::Result<int> CountStreams(const std::string& path, const std::string& kind) {
+  auto out = Run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + Quote(path));
+  if (!out) return out.error();
+  int count = 0;
+  std::istringstream lines(*out);
+  std::string line;
+  while (std::getline(lines, line)) count += line == kind;
+  return count;
+}
+
+base::Result<std::vector<std::string>> VideoFrameMd5(const std::string& path,
+                                                     const std::string& inputFormat) {
+  const std::string format = inputFormat.empty() ? "" : "-f " + inputFormat + " ";
+  auto out =
+      Run("ffmpeg -nostdin -v error " + format + "-i " + Quote(path) + " -map 0:v:0 -f framemd5 -");
+  if (!out) return out.error();
+  std::vector<std::string> sums;
+  std::istringstream lines(*out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t comma = line.find_last_of(',');
+    sums.push_back(line.substr(comma + 1 + (line[comma + 1] == ' ')));
+  }
+  return sums;
+}
+
+base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path) {
+  auto out = Run("ffmpeg -nostdin -v error -i " + Quote(path) +
+                 " -map 0:a:0 -ac 1 -f s16le -acodec pcm_s16le -");
+  if (!out) return out.error();
+  std::vector<int16_t> samples(out->size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(static_cast<uint8_t>((*out)[2 * i]) |
+                                      (static_cast<uint8_t>((*out)[2 * i + 1]) << 8));
+  }
+  return samples;
+}
+
+double ToneShare(const std::vector<int16_t>& samples, int sampleRate, double frequency) {
+  // Goertzel: the power at one frequency against the whole signal's.
+  const double w = 2 * std::numbers::pi * frequency / sampleRate;
+  const double coeff = 2 * std::cos(w);
+  double s1 = 0, s2 = 0, total = 0;
+  for (int16_t sample : samples) {
+    const double x = sample;
+    const double s0 = x + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    total += x * x;
+  }
+  if (total == 0 || samples.empty()) return 0;
+  const double tone = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+  // A pure tone of N samples gives tone = total * N / 2.
+  return tone / (total * static_cast<double>(samples.size()) / 2);
+}
+
+}  // namespace kd::kdffmpeg::testing

@@ -1,0 +1,35 @@
+// media_check.h - test helpers that look at media files with the host's
+// ffprobe and ffmpeg, so that tests judge MP4 output by the reference tools.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace kd::kdffmpeg::testing {
+
+/// ffprobe's entries of one stream ("v:0", "a:0"), e.g. "codec_name",
+/// "codec_tag_string", "nb_frames", "avg_frame_rate", "duration",
+/// "display_aspect_ratio", "profile", "sample_rate", "channels"; empty when
+/// the file has no such stream.
+using StreamInfo = std::map<std::string, std::string>;
+base::Result<StreamInfo> ProbeStream(const std::string& path, const std::string& stream);
+
+/// The number of streams of a kind ("video", "audio") in the file.
+base::Result<int> CountStreams(const std::string& path, const std::string& kind);
+
+/// The checksum of each decoded video frame, in order (`ffmpeg -f framemd5`).
+/// `inputFormat` forces the demuxer for raw streams ("h264", "hevc"), or "".
+base::Result<std::vector<std::string>> VideoFrameMd5(const std::string& path,
+                                                     const std::string& inputFormat = "");
+
+/// The first audio stream decoded to mono 16-bit samples at its own rate.
+base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path);
+
+/// The share of the signal's power at `frequency` (0 to 1).
+double ToneShare(const std::vector<int16_t>& samples, int sampleRate, double frequency);
+
+}  // namespace kd::kdffmpeg::testing

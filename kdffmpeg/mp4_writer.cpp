@@ -1,0 +1,93 @@
+// mp4_writer.cpp - libavformat's mov muxer, restricted to one plain file.
+#include "kdffmpeg/mp4_writer.h"
+
+#include "kdffmpeg/av_error.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace kd::kdffmpeg {
+
+base::Result<Mp4Writer> Mp4Writer::Create(const std::string& hostPath,
+                                          const std::string& shownPath) {
+  const std::string url = "file:" + hostPath;
+  AVFormatContext* raw = nullptr;
+  if (int rc = avformat_alloc_output_context2(&raw, nullptr, "mp4", url.c_str()); rc < 0) {
+    return base::Error::Fail("cannot write " + shownPath + ": " + AvErrorText(rc));
+  }
+  OutputFormatPtr format(raw);
+  // The faststart pass reopens the file by its URL: keep that to plain files too.
+  av_opt_set(format.get(), "protocol_whitelist", "file", 0);
+  return Mp4Writer(std::move(format), shownPath);
+}
+
+base::Error Mp4Writer::Failure(const char* what, int rc) const {
+  return base::Error::Fail(std::string("cannot ") + what + " " + shownPath_ + ": " +
+                           AvErrorText(rc));
+}
+
+base::Result<int> Mp4Writer::AddVideo(const AVCodecParameters* source, AVRational timeBase,
+                                      AVRational frameRate, AVRational sampleAspect) {
+  AVStream* st = avformat_new_stream(format_.get(), nullptr);
+  if (st == nullptr) return base::Error::Fail("out of memory");
+  if (int rc = avcodec_parameters_copy(st->codecpar, source); rc < 0) {
+    return Failure("write", rc);
+  }
+  // hvc1: parameter sets in the sample entry, which every player accepts;
+  // the muxer's default for H.265 (hev1) is not played everywhere.
+  st->codecpar->codec_tag = source->codec_id == AV_CODEC_ID_HEVC ? MKTAG('h', 'v', 'c', '1') : 0;
+  if (sampleAspect.num > 0) {
+    st->codecpar->sample_aspect_ratio = sampleAspect;
+    st->sample_aspect_ratio = sampleAspect;
+  }
+  st->time_base = timeBase;
+  st->avg_frame_rate = frameRate;
+  st->r_frame_rate = frameRate;
+  timeBases_[st->index] = timeBase;
+  return st->index;
+}
+
+base::Result<int> Mp4Writer::AddEncoded(const AVCodecContext* encoder) {
+  AVStream* st = avformat_new_stream(format_.get(), nullptr);
+  if (st == nullptr) return base::Error::Fail("out of memory");
+  if (int rc = avcodec_parameters_from_context(st->codecpar, encoder); rc < 0) {
+    return Failure("write", rc);
+  }
+  st->time_base = encoder->time_base;
+  timeBases_[st->index] = encoder->time_base;
+  return st->index;
+}
+
+base::Error Mp4Writer::Start() {
+  AVDictionary* ioOptions = nullptr;
+  av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
+  const int opened = avio_open2(&format_->pb, format_->url, AVIO_FLAG_WRITE,
+                                &format_->interrupt_callback, &ioOptions);
+  av_dict_free(&ioOptions);
+  if (opened < 0) return Failure("write", opened);
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "movflags", "+faststart", 0);
+  const int rc = avformat_write_header(format_.get(), &options);
+  av_dict_free(&options);
+  if (rc < 0) return Failure("write", rc);
+  return {};
+}
+
+base::Error Mp4Writer::Write(int track, AVPacket* packet) {
+  packet->stream_index = track;
+  av_packet_rescale_ts(packet, timeBases_[track], format_->streams[track]->time_base);
+  if (int rc = av_interleaved_write_frame(format_.get(), packet); rc < 0) {
+    return Failure("write", rc);
+  }
+  return {};
+}
+
+base::Error Mp4Writer::Finish() {
+  if (int rc = av_write_trailer(format_.get()); rc < 0) return Failure("write", rc);
+  // Closing flushes the last buffered bytes: a full disk shows here.
+  if (int rc = avio_closep(&format_->pb); rc < 0) return Failure("write", rc);
+  return {};
+}
+
+}  // namespace kd::kdffmpeg

@@ -1,0 +1,38 @@
+// video_input.h - the video packets of a raw stream or a program stream.
+//
+// Raw H.264/H.265 Annex B streams and the video track of an MPEG program
+// stream come out as whole access units in decode order, still Annex B, with
+// the codec parameters (picture size, parameter sets) found up front. Nothing
+// is decoded beyond what finding those parameters needs; the program
+// stream's other tracks are dropped unread.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+#include "kdffmpeg/av_handles.h"
+
+namespace kd::kdffmpeg {
+
+class VideoInput {
+ public:
+  /// Opens `hostPath` as `videoCodec` (264, 265 or 0); messages name `shownPath`.
+  static base::Result<VideoInput> Open(const std::string& hostPath, const std::string& shownPath,
+                                       int videoCodec);
+
+  /// The video track's parameters: codec, size, extradata.
+  const AVCodecParameters* Parameters() const { return stream_->codecpar; }
+
+  /// Fills `packet` with the next access unit; false at the end of the stream.
+  base::Result<bool> Next(AVPacket* packet);
+
+ private:
+  VideoInput(InputFormatPtr format, AVStream* stream, std::string shownPath)
+      : format_(std::move(format)), stream_(stream), shownPath_(std::move(shownPath)) {}
+
+  InputFormatPtr format_;
+  AVStream* stream_;  // owned by format_
+  std::string shownPath_;
+};
+
+}  // namespace kd::kdffmpeg
