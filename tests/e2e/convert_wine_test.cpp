@@ -1,0 +1,101 @@
+// convert_wine_test.cpp - recorder files through Convert under Wine, with the
+// Wine-hosted conversion library loaded as a Windows DLL.
+//
+// ffprobe cannot run from inside Wine, so this test leaves its MP4 files and
+// a manifest in KD_E2E_OUTPUT_DIR for check_mp4.sh, which runs next.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "converter/converter.h"
+#include "tests/e2e/recording_cases.h"
+#include "tests/fixtures/recordings.h"
+
+namespace kd::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// std::filesystem reads narrow text in the ANSI code page here; ours is UTF-8.
+fs::path U8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::string WindowsPath(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ConvertUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* out = std::getenv("KD_E2E_OUTPUT_DIR");
+    ASSERT_NE(out, nullptr);
+    root_ = WindowsPath(out);
+    // A Cyrillic folder: the library gets it as UTF-8 and Wine maps it.
+    folder_ = root_ + "\\Папка";
+    fs::remove_all(U8(root_));
+    fs::create_directories(U8(folder_));
+  }
+
+  std::string root_;
+  std::string folder_;
+};
+
+TEST_F(ConvertUnderWine, EveryRecordingKindConverts) {
+  const fs::path inputs = fs::temp_directory_path() / "kd-e2e-wine";
+  fs::create_directories(inputs);
+  std::ofstream manifest(U8(root_ + "\\manifest.txt"));
+  std::vector<std::string> expected;
+  for (const RecordingCase& c : RecordingCases()) {
+    SCOPED_TRACE(c.name);
+    auto bytes = c.build();
+    ASSERT_TRUE(bytes.ok()) << bytes.error().text();
+    const std::u8string inputName = (inputs / c.inputName).u8string();
+    const std::string input(inputName.begin(), inputName.end());
+    ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
+    const std::string output = folder_ + "\\" + c.name + ".mp4";
+    const base::Error err = converter::Convert(input, output, c.options);
+    ASSERT_FALSE(err) << err.text();
+    manifest << "Папка/" << c.name << ".mp4 " << CodecName(c.video) << ' ' << SampleEntry(c.video)
+             << ' ' << (c.displayAspect.empty() ? "-" : c.displayAspect) << ' '
+             << (c.hasAudio ? 1 : 0) << '\n';
+    expected.push_back(c.name + ".mp4");
+  }
+  fs::remove_all(inputs);
+  std::sort(expected.begin(), expected.end());
+  // Nothing but the finished files: no temporary file left beside them.
+  EXPECT_EQ(Listing(U8(folder_)), expected);
+}
+
+TEST_F(ConvertUnderWine, LibraryFailureKeepsTheExistingOutput) {
+  auto bytes = fixtures::BVRecording({});
+  ASSERT_TRUE(bytes.ok());
+  (*bytes)[28] = 5;  // the header's audio codec: one the library cannot honour
+  const std::string input = folder_ + "\\odd-audio.rkd";
+  ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
+  const std::string output = folder_ + "\\odd-audio.mp4";
+  std::ofstream(U8(output)) << "kept";
+
+  const base::Error err = converter::Convert(input, output, {});
+  EXPECT_EQ(err, base::Error::Fail("audio codec 5 is not supported"));
+  std::ifstream kept(U8(output));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  EXPECT_EQ(Listing(U8(folder_)), (std::vector<std::string>{"odd-audio.mp4", "odd-audio.rkd"}));
+  fs::remove(U8(input));
+  fs::remove(U8(output));
+}
+
+}  // namespace
+}  // namespace kd::e2e
