@@ -43,20 +43,25 @@ class ConvertUnderWine : public ::testing::Test {
     const char* out = std::getenv("KD_E2E_OUTPUT_DIR");
     ASSERT_NE(out, nullptr);
     root_ = WindowsPath(out);
-    // A Cyrillic folder: the library gets it as UTF-8 and Wine maps it.
-    folder_ = root_ + "\\Папка";
-    fs::remove_all(U8(root_));
-    fs::create_directories(U8(folder_));
+  }
+
+  // An emptied folder of the output root for one test.
+  std::string Folder(const std::string& name) const {
+    const std::string folder = root_ + "\\" + name;
+    fs::remove_all(U8(folder));
+    fs::create_directories(U8(folder));
+    return folder;
   }
 
   std::string root_;
-  std::string folder_;
 };
 
 TEST_F(ConvertUnderWine, EveryRecordingKindConverts) {
+  // A Cyrillic folder: the library gets it as UTF-8 and Wine maps it.
+  const std::string folder = Folder("Папка");
   const fs::path inputs = fs::temp_directory_path() / "kd-e2e-wine";
   fs::create_directories(inputs);
-  std::ofstream manifest(U8(root_ + "\\manifest.txt"));
+  std::ofstream manifest(U8(root_ + "\\manifest.txt"), std::ios::binary);  // "\n" lines
   std::vector<std::string> expected;
   for (const RecordingCase& c : RecordingCases()) {
     SCOPED_TRACE(c.name);
@@ -65,7 +70,7 @@ TEST_F(ConvertUnderWine, EveryRecordingKindConverts) {
     const std::u8string inputName = (inputs / c.inputName).u8string();
     const std::string input(inputName.begin(), inputName.end());
     ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
-    const std::string output = folder_ + "\\" + c.name + ".mp4";
+    const std::string output = folder + "\\" + c.name + ".mp4";
     const base::Error err = converter::Convert(input, output, c.options);
     ASSERT_FALSE(err) << err.text();
     manifest << "Папка/" << c.name << ".mp4 " << CodecName(c.video) << ' ' << SampleEntry(c.video)
@@ -76,25 +81,26 @@ TEST_F(ConvertUnderWine, EveryRecordingKindConverts) {
   fs::remove_all(inputs);
   std::sort(expected.begin(), expected.end());
   // Nothing but the finished files: no temporary file left beside them.
-  EXPECT_EQ(Listing(U8(folder_)), expected);
+  EXPECT_EQ(Listing(U8(folder)), expected);
 }
 
 TEST_F(ConvertUnderWine, LibraryFailureKeepsTheExistingOutput) {
+  const std::string folder = Folder("failure");
   auto bytes = fixtures::BVRecording({});
   ASSERT_TRUE(bytes.ok());
   (*bytes)[28] = 5;  // the header's audio codec: one the library cannot honour
-  const std::string input = folder_ + "\\odd-audio.rkd";
+  const std::string input = folder + "\\odd-audio.rkd";
   ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
-  const std::string output = folder_ + "\\odd-audio.mp4";
+  const std::string output = folder + "\\odd-audio.mp4";
   std::ofstream(U8(output)) << "kept";
 
   const base::Error err = converter::Convert(input, output, {});
   EXPECT_EQ(err, base::Error::Fail("audio codec 5 is not supported"));
-  std::ifstream kept(U8(output));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
-  EXPECT_EQ(Listing(U8(folder_)), (std::vector<std::string>{"odd-audio.mp4", "odd-audio.rkd"}));
-  fs::remove(U8(input));
-  fs::remove(U8(output));
+  {
+    std::ifstream kept(U8(output));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  }
+  EXPECT_EQ(Listing(U8(folder)), (std::vector<std::string>{"odd-audio.mp4", "odd-audio.rkd"}));
 }
 
 }  // namespace
