@@ -20,7 +20,11 @@ struct ListPosition {
   int Length = 0;   // estimated length of all elements, pixels
   int Visible = 0;  // length of the view, pixels
   /// The estimated distance from the list's start to the view's start.
-  int Start() const;
+  int Start() const { return startBefore + Offset; }
+
+ private:
+  friend class List;
+  int startBefore = 0;  // estimated length of the elements before First
 };
 
 class List {
@@ -38,13 +42,24 @@ class List {
   /// Moves the view so that its start is at `start` pixels of the list.
   void ScrollTo(int start);
   /// The handler tag of the list's scroll area.
-  Tag ScrollTag() const { return tag_.get(); }
+  Tag ScrollTag() const { return tags_.get(); }
+  /// The handler tag of the scroll bar's indicator.
+  Tag IndicatorTag() const { return tags_.get() + 1; }
 
  private:
-  std::unique_ptr<char> tag_ = std::make_unique<char>();
+  friend struct ListStyle;
+  void Update(LayoutContext& ctx);
+
+  // Two bytes whose addresses serve as tags, moving with the list.
+  std::unique_ptr<char[]> tags_ = std::make_unique<char[]>(2);
   int pendingScroll_ = 0;
   float dragStart_ = 0;
+  float dragLast_ = 0;
   bool dragging_ = false;
+  bool dragMoved_ = false;
+  // The indicator's drag.
+  bool indicatorDragging_ = false;
+  float indicatorLast_ = 0;
 };
 
 }  // namespace kd::ui

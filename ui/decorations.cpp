@@ -1,0 +1,145 @@
+// decorations.cpp - a ready-made window title bar.
+#include "ui/decorations.h"
+
+#include <vector>
+
+#include "ui/button.h"
+#include "ui/flex.h"
+#include "ui/label.h"
+
+namespace kd::ui {
+
+namespace {
+
+enum class Glyph { Minimize, Maximize, Restore, Close };
+
+constexpr float kButtonWidth = 40;  // dp
+constexpr float kGlyphSize = 10;    // dp
+constexpr float kStroke = 1;        // dp
+
+void DrawGlyph(LayoutContext& ctx, Glyph glyph, ImagePoint box, Color color) {
+  const float s = float(ctx.Dp(kGlyphSize));
+  const float x0 = std::floor((float(box.X) - s) / 2), y0 = std::floor((float(box.Y) - s) / 2);
+  const float x1 = x0 + s, y1 = y0 + s;
+  Path p;
+  auto square = [&p](float a, float b, float c, float d) {
+    p.MoveTo({a, b});
+    p.LineTo({c, b});
+    p.LineTo({c, d});
+    p.LineTo({a, d});
+    p.LineTo({a, b});
+  };
+  switch (glyph) {
+    case Glyph::Minimize:
+      p.MoveTo({x0, (y0 + y1) / 2});
+      p.LineTo({x1, (y0 + y1) / 2});
+      break;
+    case Glyph::Maximize:
+      square(x0, y0, x1, y1);
+      break;
+    case Glyph::Restore: {
+      const float d = s / 4;
+      square(x0, y0 + d, x1 - d, y1);
+      p.MoveTo({x0 + d, y0 + d});
+      p.LineTo({x0 + d, y0});
+      p.LineTo({x1, y0});
+      p.LineTo({x1, y1 - d});
+      p.LineTo({x1 - d, y1 - d});
+      break;
+    }
+    case Glyph::Close:
+      p.MoveTo({x0, y0});
+      p.LineTo({x1, y1});
+      p.MoveTo({x1, y0});
+      p.LineTo({x0, y1});
+      break;
+  }
+  StackGuard clip = ctx.Ops->PushClipStroke(std::move(p), float(std::max(1, ctx.Dp(kStroke))));
+  ctx.Ops->SetColor(color);
+  ctx.Ops->Paint();
+}
+
+FlexChild GlyphButton(Clickable& button, Glyph glyph, const DecorationsStyle& style) {
+  return Rigid([&button, glyph, &style](LayoutContext ctx) {
+    return button.Layout(ctx, [&](LayoutContext c) {
+      const ImagePoint size{c.Dp(kButtonWidth), c.Constraints.Min.Y};
+      if (button.Hovered() || button.Focused()) {
+        StackGuard clip = c.Ops->PushClipRect({{0, 0}, size});
+        c.Ops->SetColor(glyph == Glyph::Close ? Color{0xE8, 0x11, 0x23, 255}
+                                              : HoveredColor(style.Background));
+        c.Ops->Paint();
+      }
+      DrawGlyph(c, glyph, size, style.Foreground);
+      return Dimensions{c.Constraints.Constrain(size), 0};
+    });
+  });
+}
+
+}  // namespace
+
+SystemAction Decorations::Update(LayoutContext& ctx) {
+  SystemAction actions = 0;
+  while (minimize_.Clicked(ctx)) actions |= ActionMinimize;
+  while (maximize_.Clicked(ctx)) actions |= maximized_ ? ActionUnmaximize : ActionMaximize;
+  while (close_.Clicked(ctx)) actions |= ActionClose;
+  return actions;
+}
+
+DecorationsStyle MakeDecorations(const Theme& theme, Decorations& decorations, SystemAction actions,
+                                 std::string title) {
+  DecorationsStyle d;
+  d.Decorations = &decorations;
+  d.Actions = actions;
+  d.Title = std::move(title);
+  d.Background = theme.Palette.ContrastBg;
+  d.Foreground = theme.Palette.ContrastFg;
+  d.TitleSize = theme.TextSize;
+  d.Shaper = theme.Shaper;
+  return d;
+}
+
+Dimensions DecorationsStyle::Layout(LayoutContext ctx) const {
+  // The title sets the bar's height; the buttons fill it.
+  auto titleMacro = ctx.Ops->Record();
+  LayoutContext tc = ctx;
+  tc.Constraints.Min = {};
+  const Dimensions title = Inset{6, 6, 12, 12}.Layout(tc, [&](LayoutContext c) {
+    if (!Shaper) return Dimensions{};
+    return ui::Label{TextAlignment::Start, 1, "…"}.Layout(c, *Shaper, {}, TitleSize, Title,
+                                                          Foreground);
+  });
+  CallOp titleCall = titleMacro.Stop();
+  const int height = std::max(title.Size.Y, ctx.Constraints.Min.Y);
+  const int width = ctx.Constraints.Max.X;
+  {
+    StackGuard clip = ctx.Ops->PushClipRect({{0, 0}, {width, height}});
+    ctx.Ops->SetColor(Background);
+    ctx.Ops->Paint();
+  }
+
+  std::vector<FlexChild> children;
+  children.push_back(Flexed(1, [&](LayoutContext c) {
+    const ImagePoint size{c.Constraints.Max.X, height};
+    if (Actions & ActionMove) {
+      StackGuard clip = c.Ops->PushClipRect({{0, 0}, size});
+      c.Ops->AddAction(ActionMove);
+    }
+    StackGuard clip = c.Ops->PushClipRect({{0, 0}, size});
+    titleCall.Add(*c.Ops);
+    return Dimensions{size, 0};
+  }));
+  ui::Decorations& d = *Decorations;
+  if (Actions & ActionMinimize)
+    children.push_back(GlyphButton(d.minimize_, Glyph::Minimize, *this));
+  if (Actions & (ActionMaximize | ActionUnmaximize)) {
+    children.push_back(
+        GlyphButton(d.maximize_, d.maximized_ ? Glyph::Restore : Glyph::Maximize, *this));
+  }
+  if (Actions & ActionClose) children.push_back(GlyphButton(d.close_, Glyph::Close, *this));
+  LayoutContext rc = ctx;
+  rc.Constraints = {{0, height}, {width, height}};
+  Flex{}.Layout(rc, children);
+  return {{width, height}, 0};
+}
+
+}  // namespace kd::ui

@@ -1,0 +1,258 @@
+// raster.cpp - draws an OpList into an RGBA image on the CPU.
+//
+// [SECTION] Clip stack
+// [SECTION] Painting
+// [SECTION] Text
+// [SECTION] Entry
+//
+// Each clip on the stack is the intersection of all clips below it: a pixel
+// rectangle and, unless every clip so far was a whole-pixel rectangle, a
+// coverage mask. Paint fills the top clip; uniform areas take a per-colour
+// table, mask edges the general blend.
+#include "ui/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ui/blend.h"
+#include "ui/coverage.h"
+#include "ui/face.h"
+#include "ui/glyph_cache.h"
+#include "ui/op_walk.h"
+#include "ui/outline.h"
+#include "ui/shaper.h"
+
+namespace kd::ui {
+
+namespace {
+
+struct Clip {
+  ImageRect Bounds;
+  std::shared_ptr<const ui::Mask> Mask;  // covers Bounds; none: fully covered
+};
+
+ImageRect Intersect(ImageRect a, ImageRect b) {
+  ImageRect r{{std::max(a.Min.X, b.Min.X), std::max(a.Min.Y, b.Min.Y)},
+              {std::min(a.Max.X, b.Max.X), std::min(a.Max.Y, b.Max.Y)}};
+  if (r.Empty()) return {};
+  return r;
+}
+
+ImageRect OuterPixels(const Rect& r) {
+  // Keep huge or infinite bounds within int range.
+  auto clampf = [](float v) { return std::clamp(v, -1e7f, 1e7f); };
+  return {{int(std::floor(clampf(r.Min.X))), int(std::floor(clampf(r.Min.Y)))},
+          {int(std::ceil(clampf(r.Max.X))), int(std::ceil(clampf(r.Max.Y)))}};
+}
+
+bool IsWhole(float v) { return std::fabs(v - std::round(v)) < 1e-4f; }
+
+}  // namespace
+
+struct Rasterizer::State : OpVisitor {
+  Blender blender;
+  GlyphCache glyphs;
+  std::vector<float> scratch;
+  Image* target = nullptr;
+  bool opaque = true;  // every target pixel has alpha 255
+  std::vector<Clip> clips;
+
+  const Clip& Top() const { return clips.back(); }
+
+  // [SECTION] Clip stack
+
+  void PushClip(const ops::ClipShape& shape, const Affine2D& t) override {
+    const Clip& parent = Top();
+    if (auto* r = std::get_if<ops::ClipRectangle>(&shape); r && t.B == 0 && t.D == 0) {
+      Rect tr = t.TransformRect(r->Bounds);
+      if (IsWhole(tr.Min.X) && IsWhole(tr.Min.Y) && IsWhole(tr.Max.X) && IsWhole(tr.Max.Y)) {
+        ImageRect pr{{int(std::round(tr.Min.X)), int(std::round(tr.Min.Y))},
+                     {int(std::round(tr.Max.X)), int(std::round(tr.Max.Y))}};
+        clips.push_back({Intersect(parent.Bounds, pr), parent.Mask});
+        return;
+      }
+    }
+    Polygons poly = Outline(shape, t);
+    ImageRect region = Intersect(parent.Bounds, OuterPixels(poly.Bounds()));
+    if (region.Empty() || poly.Contours.empty()) {
+      clips.push_back({});
+      return;
+    }
+    auto mask = std::make_shared<Mask>();
+    Rasterize(poly, region, *mask, scratch);
+    if (parent.Mask) {
+      for (int y = region.Min.Y; y < region.Max.Y; ++y) {
+        uint8_t* row = &mask->Cov[size_t(y - region.Min.Y) * region.Dx()];
+        for (int x = region.Min.X; x < region.Max.X; ++x) {
+          uint8_t& c = row[x - region.Min.X];
+          c = uint8_t((c * parent.Mask->At(x, y) + 127) / 255);
+        }
+      }
+    }
+    clips.push_back({region, std::move(mask)});
+  }
+
+  static Polygons Outline(const ops::ClipShape& shape, const Affine2D& t) {
+    return std::visit(
+        [&](const auto& s) -> Polygons {
+          using T = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<T, ops::ClipRectangle>) {
+            return FillOutline(RoundRectPath(s.Bounds, 0), t);
+          } else if constexpr (std::is_same_v<T, ops::ClipRoundRect>) {
+            return FillOutline(RoundRectPath(s.Bounds, s.Radius), t);
+          } else if constexpr (std::is_same_v<T, ops::ClipPath>) {
+            return s.Path ? FillOutline(*s.Path, t) : Polygons{};
+          } else {
+            return s.Path ? StrokeOutline(*s.Path, s.Width, t) : Polygons{};
+          }
+        },
+        shape);
+  }
+
+  void PopClip() override {
+    if (clips.size() > 1) clips.pop_back();
+  }
+
+  // [SECTION] Painting
+
+  uint8_t* PixelAt(int x, int y) const {
+    return &target->Pixels[(size_t(y) * target->Width + x) * 4];
+  }
+
+  void Paint(Color c) override {
+    const Clip& clip = Top();
+    if (clip.Bounds.Empty() || c.A == 0) return;
+    const ImageRect& b = clip.Bounds;
+    if (!clip.Mask) {
+      if (c.A == 255) {
+        const uint32_t px = uint32_t(c.R) | uint32_t(c.G) << 8 | uint32_t(c.B) << 16 | 0xFF000000u;
+        for (int y = b.Min.Y; y < b.Max.Y; ++y) {
+          uint8_t* p = PixelAt(b.Min.X, y);
+          for (int x = 0; x < b.Dx(); ++x) std::memcpy(p + 4 * x, &px, 4);
+        }
+        return;
+      }
+      if (opaque) {
+        Blender::Uniform u;
+        blender.MakeUniform(c, 255, u);
+        for (int y = b.Min.Y; y < b.Max.Y; ++y) {
+          uint8_t* p = PixelAt(b.Min.X, y);
+          for (int x = 0; x < b.Dx(); ++x, p += 4) {
+            p[0] = u.R[p[0]];
+            p[1] = u.G[p[1]];
+            p[2] = u.B[p[2]];
+          }
+        }
+        return;
+      }
+    }
+    for (int y = b.Min.Y; y < b.Max.Y; ++y) {
+      uint8_t* p = PixelAt(b.Min.X, y);
+      for (int x = b.Min.X; x < b.Max.X; ++x, p += 4) {
+        const uint8_t cov = clip.Mask ? clip.Mask->At(x, y) : 255;
+        if (cov != 0) blender.Blend(p, c, cov);
+      }
+    }
+  }
+
+  // [SECTION] Text
+
+  void Text(const GlyphRun& run, const Affine2D& t, Color c) override {
+    if (!run.Face || c.A == 0) return;
+    if (!(t.B == 0 && t.D == 0 && t.A == t.E && t.A > 0)) {
+      TextOutlines(run, t, c);
+      return;
+    }
+    const Clip& clip = Top();
+    if (clip.Bounds.Empty()) return;
+    const float px = run.PxPerEm * t.A;
+    for (const GlyphRun::Glyph& g : run.Glyphs) {
+      const Point pos = t.Transform(g.Pos);
+      const float fx = std::floor(pos.X), fy = std::floor(pos.Y);
+      int qx = int(std::lround((pos.X - fx) * 4)), qy = int(std::lround((pos.Y - fy) * 4));
+      int ix = int(fx), iy = int(fy);
+      if (qx == 4) {
+        qx = 0;
+        ++ix;
+      }
+      if (qy == 4) {
+        qy = 0;
+        ++iy;
+      }
+      const GlyphBitmap& bmp = glyphs.Get(*run.Face, g.Index, px, qx, qy);
+      const ImageRect area{{ix + bmp.Left, iy + bmp.Top},
+                           {ix + bmp.Left + bmp.Width, iy + bmp.Top + bmp.Height}};
+      const ImageRect r = Intersect(area, clip.Bounds);
+      for (int y = r.Min.Y; y < r.Max.Y; ++y) {
+        const uint8_t* src = &bmp.Cov[size_t(y - area.Min.Y) * bmp.Width + (r.Min.X - area.Min.X)];
+        uint8_t* p = PixelAt(r.Min.X, y);
+        for (int x = r.Min.X; x < r.Max.X; ++x, ++src, p += 4) {
+          uint8_t cov = *src;
+          if (cov == 0) continue;
+          if (clip.Mask) cov = uint8_t((cov * clip.Mask->At(x, y) + 127) / 255);
+          blender.Blend(p, c, cov);
+        }
+      }
+    }
+  }
+
+  // Rotated or skewed text: fill the glyph outlines.
+  void TextOutlines(const GlyphRun& run, const Affine2D& t, Color c) {
+    const float scale = run.Face->Scale(run.PxPerEm);
+    for (const GlyphRun::Glyph& g : run.Glyphs) {
+      stbtt_vertex* verts = nullptr;
+      int n = stbtt_GetGlyphShape(&run.Face->Info(), g.Index, &verts);
+      Path path;
+      auto at = [&](float x, float y) { return Point{g.Pos.X + x * scale, g.Pos.Y - y * scale}; };
+      for (int i = 0; i < n; ++i) {
+        const stbtt_vertex& v = verts[i];
+        switch (v.type) {
+          case STBTT_vmove:
+            path.MoveTo(at(v.x, v.y));
+            break;
+          case STBTT_vline:
+            path.LineTo(at(v.x, v.y));
+            break;
+          case STBTT_vcurve:
+            path.QuadTo(at(v.cx, v.cy), at(v.x, v.y));
+            break;
+          case STBTT_vcubic:
+            path.CubeTo(at(v.cx, v.cy), at(v.cx1, v.cy1), at(v.x, v.y));
+            break;
+        }
+      }
+      stbtt_FreeShape(&run.Face->Info(), verts);
+      if (path.Empty()) continue;
+      PushClip(ops::ClipPath{std::make_shared<const Path>(std::move(path))}, t);
+      Paint(c);
+      PopClip();
+    }
+  }
+};
+
+// [SECTION] Entry
+
+Rasterizer::Rasterizer() : state_(std::make_unique<State>()) {}
+
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::Render(const OpList& ops, ImagePoint size, Color clear, Image& out) {
+  size.X = std::max(0, size.X);
+  size.Y = std::max(0, size.Y);
+  out.Width = size.X;
+  out.Height = size.Y;
+  out.Pixels.resize(size_t(size.X) * size.Y * 4);
+  const uint32_t px = uint32_t(clear.R) | uint32_t(clear.G) << 8 | uint32_t(clear.B) << 16 |
+                      uint32_t(clear.A) << 24;
+  for (size_t i = 0; i < out.Pixels.size(); i += 4) std::memcpy(&out.Pixels[i], &px, 4);
+  State& s = *state_;
+  s.target = &out;
+  s.opaque = clear.A == 255;
+  s.clips.assign(1, Clip{{{0, 0}, size}, nullptr});
+  WalkOps(ops, s);
+  s.target = nullptr;
+}
+
+}  // namespace kd::ui
