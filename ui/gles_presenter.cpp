@@ -109,7 +109,8 @@ base::Result<GL> LoadGL() {
 #define KD_GL(field) \
   if (auto err = Load(gl.field, "gl" #field)) return err;
   KD_GL(GetError)
-  KD_GL(GetString) KD_GL(GenTextures) KD_GL(DeleteTextures) KD_GL(BindTexture) KD_GL(ActiveTexture)
+  KD_GL(GetString)
+  KD_GL(GenTextures) KD_GL(DeleteTextures) KD_GL(BindTexture) KD_GL(ActiveTexture)
       KD_GL(TexParameteri) KD_GL(TexImage2D) KD_GL(TexSubImage2D) KD_GL(PixelStorei)
           KD_GL(CreateShader) KD_GL(ShaderSource) KD_GL(CompileShader) KD_GL(GetShaderiv)
               KD_GL(GetShaderInfoLog) KD_GL(DeleteShader) KD_GL(CreateProgram) KD_GL(AttachShader)
