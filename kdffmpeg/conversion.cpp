@@ -10,13 +10,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "kdffmpeg/aspect.h"
 #include "kdffmpeg/audio_encoder.h"
 #include "kdffmpeg/host_path.h"
 #include "kdffmpeg/mp4_writer.h"
-#include "kdffmpeg/packet_queue.h"
+#include "kdffmpeg/packet_worker.h"
 #include "kdffmpeg/temp_output.h"
 #include "kdffmpeg/video_input.h"
 
@@ -29,37 +28,10 @@ namespace {
 
 // About 30 s of 8 kHz AAC: the encoder stays well ahead without holding much.
 constexpr size_t kAudioQueuePackets = 256;
+// A few seconds of video: enough to ride out uneven reads and writes.
+constexpr size_t kVideoQueuePackets = 64;
 // Fine enough for any rate a recorder's timestamps give (24.5, 0.999, ...).
 constexpr int kFrameRateDenominatorLimit = 100000;
-
-// Runs the encoder on its own thread. Destruction stops and joins it, so a
-// failed conversion never leaves it running.
-class AudioWorker {
- public:
-  explicit AudioWorker(AudioEncoder& encoder)
-      : queue_(kAudioQueuePackets), thread_([this, &encoder] {
-          result_ = encoder.Run([this](PacketPtr p) { return queue_.Push(std::move(p)); });
-          queue_.Close();
-        }) {}
-  ~AudioWorker() { static_cast<void>(Join()); }
-  AudioWorker(const AudioWorker&) = delete;
-  AudioWorker& operator=(const AudioWorker&) = delete;
-
-  /// The next packet in time order; null at the end.
-  PacketPtr Next() { return queue_.Pop(); }
-
-  /// Waits for the encoder and gives its result.
-  base::Error Join() {
-    queue_.Close();
-    if (thread_.joinable()) thread_.join();
-    return result_;
-  }
-
- private:
-  PacketQueue queue_;
-  base::Error result_;
-  std::thread thread_;  // last: starts once the members it uses exist
-};
 
 std::string FrameRateText(double rate) {
   char text[64];
@@ -70,7 +42,7 @@ std::string FrameRateText(double rate) {
 // Time order between the pending audio packet and the next video frame.
 class AudioInterleaver {
  public:
-  AudioInterleaver(AudioWorker* worker, AVRational audioTimeBase, int track)
+  AudioInterleaver(PacketWorker* worker, AVRational audioTimeBase, int track)
       : worker_(worker), timeBase_(audioTimeBase), track_(track) {}
 
   /// Writes the audio that starts before `videoPts` (in `videoTimeBase`);
@@ -93,7 +65,7 @@ class AudioInterleaver {
   }
 
  private:
-  AudioWorker* worker_;
+  PacketWorker* worker_;
   AVRational timeBase_;
   int track_;
   PacketPtr pending_;
@@ -157,18 +129,21 @@ base::Error RawToMp4(const ConversionRequest& request) {
   }
   if (auto err = writer->Start()) return err;
 
-  std::unique_ptr<AudioWorker> worker;
-  if (audio) worker = std::make_unique<AudioWorker>(*audio);
-  AudioInterleaver interleaver(worker.get(), audio ? audio->Encoder()->time_base : AVRational{},
-                               audioTrack);
+  std::unique_ptr<PacketWorker> audioWorker;
+  if (audio) {
+    audioWorker = std::make_unique<PacketWorker>(
+        kAudioQueuePackets,
+        [&encoder = *audio](const PacketWorker::Sink& sink) { return encoder.Run(sink); });
+  }
+  AudioInterleaver interleaver(audioWorker.get(),
+                               audio ? audio->Encoder()->time_base : AVRational{}, audioTrack);
+  // Reading and parsing the video overlaps with writing it.
+  PacketWorker videoWorker(kVideoQueuePackets, [&input = *video](const PacketWorker::Sink& sink) {
+    return input.ReadAll(sink);
+  });
 
-  PacketPtr packet = NewPacket();
-  if (!packet) return base::Error::Fail("out of memory");
   int64_t frames = 0;
-  for (;;) {
-    auto more = video->Next(packet.get());
-    if (!more) return more.error();
-    if (!*more) break;
+  while (PacketPtr packet = videoWorker.Next()) {
     if (frames == 0 && !(packet->flags & AV_PKT_FLAG_KEY)) continue;
     const int64_t pts = frames++;
     if (auto err = interleaver.WriteUntil(*writer, &pts, videoTimeBase)) return err;
@@ -177,12 +152,13 @@ base::Error RawToMp4(const ConversionRequest& request) {
     packet->pos = -1;
     if (auto err = writer->Write(*videoTrack, packet.get())) return err;
   }
+  if (auto err = videoWorker.Join()) return err;
   if (frames == 0) {
     return base::Error::Fail("video file " + request.videoPath + " holds no picture");
   }
   if (auto err = interleaver.WriteUntil(*writer, nullptr, videoTimeBase)) return err;
-  if (worker) {
-    if (auto err = worker->Join()) return err;
+  if (audioWorker) {
+    if (auto err = audioWorker->Join()) return err;
   }
   if (auto err = writer->Finish()) return err;
   return temp->Commit();

@@ -17,7 +17,7 @@ base::Result<Mp4Writer> Mp4Writer::Create(const std::string& hostPath,
     return base::Error::Fail("cannot write " + shownPath + ": " + AvErrorText(rc));
   }
   OutputFormatPtr format(raw);
-  // The faststart pass reopens the file by its URL: keep that to plain files too.
+  // Anything the muxer opens by URL stays a plain file too.
   av_opt_set(format.get(), "protocol_whitelist", "file", 0);
   return Mp4Writer(std::move(format), shownPath);
 }
@@ -66,10 +66,7 @@ base::Error Mp4Writer::Start() {
                                 &format_->interrupt_callback, &ioOptions);
   av_dict_free(&ioOptions);
   if (opened < 0) return Failure("write", opened);
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "movflags", "+faststart", 0);
-  const int rc = avformat_write_header(format_.get(), &options);
-  av_dict_free(&options);
+  const int rc = avformat_write_header(format_.get(), nullptr);
   if (rc < 0) return Failure("write", rc);
   return {};
 }

@@ -1,8 +1,10 @@
 // mp4_writer.h - the MP4 muxer over one output file.
 //
 // Tracks use the standard sample entries: avc1 for H.264, hvc1 for H.265,
-// mp4a for AAC. The index goes to the front of the file so that players can
-// start before reading it all.
+// mp4a for AAC. The index follows the media: moving it to the front means
+// rewriting the whole file once more, which on a long recording costs more
+// than the whole rest of the conversion, and players of local files do not
+// need it there.
 #pragma once
 
 #include <string>

@@ -74,15 +74,17 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   return VideoInput(std::move(format), video, shownPath);
 }
 
-base::Result<bool> VideoInput::Next(AVPacket* packet) {
+base::Error VideoInput::ReadAll(const std::function<bool(PacketPtr)>& sink) {
   for (;;) {
-    av_packet_unref(packet);
-    const int rc = av_read_frame(format_.get(), packet);
-    if (rc == AVERROR_EOF) return false;
+    PacketPtr packet = NewPacket();
+    if (!packet) return base::Error::Fail("out of memory");
+    const int rc = av_read_frame(format_.get(), packet.get());
+    if (rc == AVERROR_EOF) return {};
     if (rc < 0) {
       return base::Error::Fail("cannot read video file " + shownPath_ + ": " + AvErrorText(rc));
     }
-    if (packet->stream_index == stream_->index) return true;
+    if (packet->stream_index != stream_->index) continue;
+    if (!sink(std::move(packet))) return {};
   }
 }
 

@@ -7,6 +7,7 @@
 // stream's other tracks are dropped unread.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -23,8 +24,9 @@ class VideoInput {
   /// The video track's parameters: codec, size, extradata.
   const AVCodecParameters* Parameters() const { return stream_->codecpar; }
 
-  /// Fills `packet` with the next access unit; false at the end of the stream.
-  base::Result<bool> Next(AVPacket* packet);
+  /// Hands each access unit to `sink` in decode order until the stream ends
+  /// or `sink` returns false.
+  base::Error ReadAll(const std::function<bool(PacketPtr)>& sink);
 
  private:
   VideoInput(InputFormatPtr format, AVStream* stream, std::string shownPath)
