@@ -258,6 +258,8 @@ TEST_F(KdFfmpegTest, StartsAtTheFirstKeyFrame) {
 TEST_F(KdFfmpegTest, FailureLeavesNoFileAndKeepsTheOldOne) {
   const std::string garbage = Out("garbage.h264");
   std::ofstream(garbage) << std::string(4096, 'x');
+  const std::string empty = Out("empty.h264");
+  std::ofstream(empty).close();
   const std::string video = Media("video.h264");
   const std::string alaw = Media("tone.alaw");
   struct Case {
@@ -274,8 +276,10 @@ TEST_F(KdFfmpegTest, FailureLeavesNoFileAndKeepsTheOldOne) {
   } cases[] = {
       {"missing video", Out("missing.h264"), 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
        "cannot open video file " + Out("missing.h264")},
+      {"empty video", empty, 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
+       "video file " + empty + " holds no picture"},
       {"not a video", garbage, 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
-       "cannot read video file " + garbage},
+       "video file " + garbage + " holds no picture"},
       {"unknown video codec", video, 7, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
        "video codec 7 is not supported"},
       {"missing audio", video, 264, 25, Out("missing.alaw"), 1, 1, nullptr, Out("out.mp4"),
@@ -302,7 +306,7 @@ TEST_F(KdFfmpegTest, FailureLeavesNoFileAndKeepsTheOldOne) {
         << kd_ffmpeg_last_error();
     std::ifstream kept(Out("out.mp4"));
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), old);
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"garbage.h264", "out.mp4"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"empty.h264", "garbage.h264", "out.mp4"}));
   }
   // A success clears the last failure.
   ASSERT_EQ(kd_ffmpeg_raw_to_mp4(video.c_str(), 264, 25, nullptr, -1, 8000, 1, 0, nullptr,

@@ -54,7 +54,10 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
     return base::Error::Fail("cannot open video file " + shownPath + ": " + AvErrorText(rc));
   }
   InputFormatPtr format(raw);
+  const std::string noPicture = "video file " + shownPath + " holds no picture";
   if (int rc = avformat_find_stream_info(format.get(), nullptr); rc < 0) {
+    // Bytes that are no H.264/H.265 at all: in the user's terms, no picture.
+    if (rc == AVERROR_INVALIDDATA) return base::Error::Fail(noPicture);
     return base::Error::Fail("cannot read video file " + shownPath + ": " + AvErrorText(rc));
   }
   AVStream* video = nullptr;
@@ -69,7 +72,7 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   }
   if (video == nullptr || video->codecpar->width <= 0 || video->codecpar->height <= 0 ||
       video->codecpar->extradata_size <= 0) {
-    return base::Error::Fail("video file " + shownPath + " holds no picture");
+    return base::Error::Fail(noPicture);
   }
   return VideoInput(std::move(format), video, shownPath);
 }
