@@ -55,15 +55,34 @@ size_t countByte(std::span<const uint8_t> bytes, uint8_t value) {
   return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), value));
 }
 
-std::string decideG711(std::span<const uint8_t> payload) {
-  size_t mids = 0;
-  size_t highs = 0;
+namespace {
+
+struct ByteClasses {
+  size_t mids = 0;   // 0xD0..0xDA, around A-law's silence code 0xD5
+  size_t highs = 0;  // 0xF0..0xFF, around µ-law's silence code 0xFF
+};
+
+ByteClasses classify(std::span<const uint8_t> payload) {
+  ByteClasses classes;
   for (uint8_t b : payload) {
-    if (b >= 0xD0 && b <= 0xDA) ++mids;
-    if (b >= 0xF0) ++highs;
+    if (b >= 0xD0 && b <= 0xDA) ++classes.mids;
+    if (b >= 0xF0) ++classes.highs;
   }
-  const bool countedMuLaw = highs > mids || countByte(payload, 0xFF) > 2 * countByte(payload, 0xD5);
-  const std::string counted = countedMuLaw ? "pcm_mulaw" : "pcm_alaw";
+  return classes;
+}
+
+}  // namespace
+
+std::string countingRuleG711(std::span<const uint8_t> payload) {
+  const ByteClasses classes = classify(payload);
+  if (classes.highs > classes.mids) return "pcm_mulaw";
+  if (countByte(payload, 0xFF) > 2 * countByte(payload, 0xD5)) return "pcm_mulaw";
+  return "pcm_alaw";
+}
+
+std::string decideG711(std::span<const uint8_t> payload) {
+  const auto [mids, highs] = classify(payload);
+  const std::string counted = countingRuleG711(payload);
 
   const size_t more = std::max(mids, highs);
   const size_t fewer = std::min(mids, highs);

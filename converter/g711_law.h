@@ -11,6 +11,10 @@ namespace kd::converter {
 /// How many of the bytes equal `value`.
 size_t countByte(std::span<const uint8_t> bytes, uint8_t value);
 
+/// The recorders' counting rule: µ-law when bytes of 0xF0 and above outnumber
+/// those from 0xD0 to 0xDA, or when 0xFF outnumbers twice 0xD5; else A-law.
+std::string countingRuleG711(std::span<const uint8_t> payload);
+
 /// "pcm_alaw" or "pcm_mulaw" for one audio payload.
 ///
 /// Counting the bytes near each law's silence code is right for quiet

@@ -1,0 +1,86 @@
+// Tests of the engine's entry: dispatch, output folder, failures, library name.
+#include <gtest/gtest.h>
+
+#include "base/environment.h"
+#include "base/filesystem.h"
+#include "base/path.h"
+#include "converter/converter.h"
+#include "converter/library.h"
+#include "converter/test_support.h"
+
+namespace kd::converter {
+namespace {
+
+using fixtures::Bytes;
+
+class ConvertTest : public testing::EngineTest {};
+
+TEST_F(ConvertTest, UnknownInputCreatesNothing) {
+  const std::string outputDir = WorkPath("новая папка");
+  const std::string output = base::JoinPath(outputDir, "out.mp4");
+  EXPECT_EQ(Convert(Write("notes.txt", {'h', 'i'}), output, {}),
+            base::Error::Fail("unknown input format"));
+  EXPECT_EQ(Convert(Write("empty.h264", {}), output, {}),
+            base::Error::Fail("unknown input format"));
+  EXPECT_FALSE(base::IsDirectory(outputDir));
+}
+
+TEST_F(ConvertTest, UnreadableInputIsReportedAsSuch) {
+  const std::string missing = WorkPath("нет файла.h264");
+  base::Error err = Convert(missing, WorkPath("out.mp4"), {});
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.text(), "unknown input format");
+  EXPECT_NE(err.text().find(missing), std::string::npos) << err.text();
+  // A folder opens but cannot be read.
+  err = Convert(work_, WorkPath("out.mp4"), {});
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.text(), "unknown input format");
+}
+
+TEST_F(ConvertTest, OutputFolderComesFirstAndStaysOnFailure) {
+  base::Result<Bytes> recording = fixtures::XMeyeRecording({});
+  ASSERT_TRUE(recording.ok());
+  const std::string input = Write("rec.264", *recording);
+
+  // Something that is not a folder is in the way.
+  const std::string blocker = Write("blocker", {1});
+  base::Error err = Convert(input, base::JoinPath(blocker, "out.mp4"), {});
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.text().find("blocker"), std::string::npos) << err.text();
+
+  // A failing library: its own text, temporary files gone, folder made.
+  ASSERT_FALSE(base::SetEnv("KDTEST_RESULT", "-5"));
+  const std::string outputDir = WorkPath("a/b/c");
+  err = Convert(input, base::JoinPath(outputDir, "out.mp4"), {});
+  EXPECT_EQ(err, base::Error::Fail("recorded failure"));
+  EXPECT_TRUE(base::IsDirectory(outputDir));
+
+  // Any result of 0 or more is success.
+  ASSERT_FALSE(base::SetEnv("KDTEST_RESULT", "1"));
+  EXPECT_FALSE(Convert(input, base::JoinPath(outputDir, "out.mp4"), {}));
+}
+
+TEST(LibraryNameTest, ExeExtensionPicksTheDll) {
+#ifdef _WIN32
+  constexpr bool kIgnoresCase = true;
+#else
+  constexpr bool kIgnoresCase = false;
+#endif
+  const struct {
+    const char* executable;
+    const char* library;
+  } cases[] = {
+      {"C:\\Program Files\\KADMIRA\\kdconverter.exe", "ffmpeg.dll"},
+      {"/opt/kd/kdconverter", "ffmpeg.so"},
+      {"C:\\kd.exe\\kdconverter", "ffmpeg.so"},
+      {"kdconverter.exe.bak", "ffmpeg.so"},
+      {"C:\\KD\\KDCONVERTER.EXE", kIgnoresCase ? "ffmpeg.dll" : "ffmpeg.so"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable);
+    EXPECT_EQ(libraryFileName(c.executable), c.library);
+  }
+}
+
+}  // namespace
+}  // namespace kd::converter

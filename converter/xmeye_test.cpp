@@ -1,0 +1,227 @@
+// Tests of the XMeye frame parser, its conversion and codec sniffing.
+#include <gtest/gtest.h>
+
+#include "converter/codec_sniff.h"
+#include "converter/converter.h"
+#include "converter/test_support.h"
+#include "converter/xmeye_parse.h"
+
+namespace kd::converter {
+namespace {
+
+using fixtures::Bytes;
+using fixtures::XMAudio;
+using fixtures::XMTimeMark;
+using fixtures::XMVideo;
+using fixtures::XMVideoWithTime;
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes Repeat(const Bytes& part, int times) {
+  Bytes out;
+  for (int i = 0; i < times; ++i) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// A parser that collects what it writes.
+struct Collected {
+  Bytes video;
+  Bytes audio;
+  XMFrameParser parser{[this](std::span<const uint8_t> b) {
+                         video.insert(video.end(), b.begin(), b.end());
+                         return base::Error();
+                       },
+                       [this](std::span<const uint8_t> b) {
+                         audio.insert(audio.end(), b.begin(), b.end());
+                         return base::Error();
+                       }};
+
+  // Feeds the stream in reads of `step` bytes, as parseXM does.
+  void feed(const Bytes& stream, size_t step) {
+    Bytes carry;
+    for (size_t at = 0; at < stream.size(); at += step) {
+      const size_t to = std::min(stream.size(), at + step);
+      carry.insert(carry.end(), stream.begin() + at, stream.begin() + to);
+      base::Result<size_t> from = parser.parse(carry, false);
+      ASSERT_TRUE(from.ok());
+      carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(*from));
+    }
+    if (!carry.empty()) {
+      ASSERT_TRUE(parser.parse(carry, true).ok());
+    }
+  }
+};
+
+TEST(XMFrameParserTest, WritesFromTheFirstFCAndSamplesTheRate) {
+  const Bytes v = {0xAA, 0xBB};
+  const Bytes stream = Join({XMAudio({1}), XMVideo({7}), XMTimeMark(100),  // before FC: dropped
+                             XMVideoWithTime(100, v), Repeat(XMVideo(v), 24), XMAudio({}),
+                             XMTimeMark(101),                          // 25 frames in 1 unit
+                             Repeat(XMVideo(v), 49), XMTimeMark(103),  // 49 in 2 units
+                             Bytes{0, 0, 1, 0x67, 0, 0, 1}, XMAudio({5, 6})});
+  for (size_t step : {size_t{1}, size_t{7}, stream.size()}) {
+    SCOPED_TRACE(step);
+    Collected c;
+    c.feed(stream, step);
+    EXPECT_EQ(c.parser.videoFrames(), 74u);
+    EXPECT_EQ(c.parser.audioFrames(), 2u);  // the empty FA counts
+    EXPECT_EQ(c.video, Repeat(v, 74));
+    EXPECT_EQ(c.audio, (Bytes{5, 6}));
+    EXPECT_EQ(c.parser.votes().winner(), 25.0);  // 25.0 and 24.5: equal counts, larger wins
+  }
+}
+
+TEST(XMFrameParserTest, WithoutTimeMarksEachNewFCTimeIsASample) {
+  const Bytes v = {1};
+  const Bytes stream =
+      Join({XMVideoWithTime(10, v), Repeat(XMVideo(v), 29), XMVideoWithTime(10, v),
+            XMVideoWithTime(11, v), Repeat(XMVideo(v), 29), XMVideoWithTime(12, v)});
+  Collected c;
+  c.feed(stream, stream.size());
+  // 31 frames from 10 to 11, 30 from 11 to 12: equal counts, the larger wins.
+  EXPECT_EQ(c.parser.votes().winner(), 31.0);
+}
+
+TEST(XMFrameParserTest, DamagedLengthsDoNotSwallowFrames) {
+  const Bytes v = {0x42, 0x43};
+  const Bytes good =
+      Join({XMTimeMark(5), XMVideoWithTime(5, v), Repeat(XMVideo(v), 24), XMTimeMark(6)});
+  const struct {
+    const char* name;
+    Bytes damaged;
+  } cases[] = {
+      // Announces far more than the file holds: dropped at the end, and the
+      // frames it seemed to cover are still found.
+      {"length past the end", fixtures::XMVideoHeader(1000000)},
+      // Above the frame limit: not a frame at all.
+      {"length above 16 MiB", fixtures::XMVideoHeader(16 * 1024 * 1024 + 1)},
+      // i + 8 + length would wrap in 32 bits.
+      {"length near 4 GiB", fixtures::XMVideoHeader(0xFFFFFFF8)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = Join({XMTimeMark(4), XMVideoWithTime(4, v), c.damaged, good});
+    for (size_t step : {size_t{3}, stream.size()}) {
+      Collected collected;
+      collected.feed(stream, step);
+      EXPECT_EQ(collected.parser.videoFrames(), 26u);
+      EXPECT_EQ(collected.parser.votes().winner(), 25.0);
+    }
+  }
+}
+
+TEST(FrameRateVotesTest, KeysRoundToThousandths) {
+  const struct {
+    std::vector<double> samples;
+    double winner;
+  } cases[] = {
+      {{25.0, 25.0, 30.0, 30.0}, 30.0},
+      {{24.9996}, 25.0},
+      {{24.9994}, 24.999},
+      {{0.0004, 0.0004, 25.0}, 0.0},
+      {{12.5, 25.0, 25.0001, 12.5004}, 25.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.winner);
+    FrameRateVotes votes;
+    for (double s : c.samples) votes.add(s);
+    EXPECT_DOUBLE_EQ(votes.winner(), c.winner);
+  }
+}
+
+TEST(CodecSniffTest, FirstParameterSetDecides) {
+  const struct {
+    Bytes bytes;
+    int codec;
+  } cases[] = {
+      {{0, 0, 0, 1, 0x67, 0x64}, 264},
+      {{0, 0, 0, 1, 0x40, 0x01}, 265},
+      {{0, 0, 1, 0x41, 0x9A}, 265},           // type 32 for H.265 before the H.264 test
+      {{0, 0, 1, 0xE7, 0, 0, 1, 0x68}, 264},  // top bit set: no H.264 SPS
+      {{0, 0, 1, 0x65, 0, 0, 1, 0x06}, 0},
+      {{0, 0, 1}, 0},
+      {{}, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sniffElementaryCodec(cases[i].bytes), cases[i].codec);
+  }
+}
+
+class XMeyeConvertTest : public testing::EngineTest {};
+
+TEST_F(XMeyeConvertTest, RealRecordingsReachTheLibraryWhole) {
+  const struct {
+    fixtures::Source video;
+    bool withAudio;
+    bool withTimeMarks;
+    const char* name;
+    const char* codec;
+  } cases[] = {
+      {fixtures::Source::H264, true, true, "rec.bin", "264"},
+      {fixtures::Source::H265, true, true, "rec.h264", "265"},  // the content decides
+      {fixtures::Source::H264, false, false, "без звука.264", "264"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::XMRecordingOptions options;
+    options.video = c.video;
+    options.withAudio = c.withAudio;
+    options.withTimeMarks = c.withTimeMarks;
+    base::Result<Bytes> recording = fixtures::XMeyeRecording(options);
+    ASSERT_TRUE(recording.ok());
+    base::Error err = Convert(Write(c.name, *recording), WorkPath("out.mp4"), {"4:3", false});
+    ASSERT_FALSE(err) << err.text();
+    const auto record = Record();
+    EXPECT_EQ(record.at("video_codec"), c.codec);
+    EXPECT_EQ(record.at("fps"), "25");
+    EXPECT_NE(record.at("audio"), "(null)");
+    EXPECT_EQ(record.at("audio_codec"), "1");
+    EXPECT_EQ(record.at("sample_rate"), "8000");
+    EXPECT_EQ(record.at("channels"), "1");
+    EXPECT_EQ(record.at("aspect"), "4:3");
+    EXPECT_EQ(RecordedVideo(), *fixtures::LoadSource(c.video));
+    EXPECT_EQ(RecordedAudio(),
+              c.withAudio ? *fixtures::LoadSource(fixtures::Source::ALaw) : Bytes());
+  }
+}
+
+TEST_F(XMeyeConvertTest, ExtensionDecidesWhenTheContentCannot) {
+  const Bytes stream = Join({XMVideoWithTime(1, {9, 9}), XMVideoWithTime(2, {9})});
+  for (const auto& [name, codec] :
+       {std::pair{"a.H265", "265"}, {"a.265", "265"}, {"a.h264", "264"}, {"a.dat", "264"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(Convert(Write(name, stream), WorkPath("out.mp4"), {}));
+    EXPECT_EQ(Record().at("video_codec"), codec);
+  }
+}
+
+TEST_F(XMeyeConvertTest, StreamsWithoutUsableFramesFail) {
+  const Bytes v = {1};
+  const struct {
+    const char* name;
+    Bytes stream;
+    const char* error;
+  } cases[] = {
+      {"clip.h264", *fixtures::LoadSource(fixtures::Source::H264), "XMeye frames not found"},
+      {"clip.h265", *fixtures::LoadSource(fixtures::Source::H265), "XMeye frames not found"},
+      {"only FD.bin", Join({XMVideo(v), XMAudio(v), XMTimeMark(3)}), "XMeye frames not found"},
+      {"one time.bin", Join({XMVideoWithTime(7, v), XMVideoWithTime(7, v)}),
+       "XMeye timestamps not found"},
+      {"slow.bin", Join({XMTimeMark(1), XMVideoWithTime(1, v), XMTimeMark(4000)}),
+       "XMeye FPS calculation error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Convert(Write(c.name, c.stream), WorkPath("out.mp4"), {}),
+              base::Error::Fail(c.error));
+    EXPECT_EQ(TempLeftovers(), std::vector<std::string>());
+  }
+}
+
+}  // namespace
+}  // namespace kd::converter
