@@ -1,9 +1,6 @@
 // audio_encoder.cpp - G.711 to AAC-LC through libavcodec and libavfilter.
 #include "kdffmpeg/audio_encoder.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "kdffmpeg/av_error.h"
 #include "kdffmpeg/conversion.h"
 
@@ -47,10 +44,11 @@ base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(const std::string
   auto encoder = std::make_unique<AudioEncoder>(PrivateTag{});
   encoder->shownPath_ = shownPath;
   encoder->channels_ = settings.channels;
-  encoder->file_.reset(std::fopen(hostPath.c_str(), "rb"));
-  if (!encoder->file_) {
-    return base::Error::Fail("cannot open audio file " + shownPath + ": " + std::strerror(errno));
+  auto file = OpenForReading(hostPath);
+  if (!file) {
+    return base::Error::Fail("cannot open audio file " + shownPath + ": " + file.error().text());
   }
+  encoder->file_ = std::move(*file);
   const int first = std::fgetc(encoder->file_.get());
   if (first == EOF) {
     if (std::ferror(encoder->file_.get())) {

@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "kdffmpeg/av_handles.h"
+#include "kdffmpeg/host_files.h"
 
 namespace kd::kdffmpeg {
 
@@ -53,11 +54,7 @@ class AudioEncoder {
   base::Error Filter();
   base::Error Encode(AVFrame* filtered);
 
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  FilePtr file_;
   std::string shownPath_;
   int channels_ = 1;
   CodecContextPtr decoder_;

@@ -1,14 +1,11 @@
 // temp_output.cpp - exclusive temporary file beside the output, then rename.
 #include "kdffmpeg/temp_output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <utility>
+
+#include "kdffmpeg/host_files.h"
 
 namespace kd::kdffmpeg {
 namespace {
@@ -28,35 +25,33 @@ TempOutput::TempOutput(TempOutput&& other) noexcept
       shownPath_(std::move(other.shownPath_)) {}
 
 TempOutput::~TempOutput() {
-  if (!tempPath_.empty()) std::remove(tempPath_.c_str());
+  if (!tempPath_.empty()) RemoveFile(tempPath_);
 }
 
 base::Result<TempOutput> TempOutput::Create(const std::string& hostPath,
                                             const std::string& shownPath) {
   std::random_device seed;
   std::mt19937_64 random(seed());
-  int lastErrno = 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%016llx.part",
                   static_cast<unsigned long long>(random()));
     std::string tempPath = hostPath + suffix;
-    // O_EXCL: never reuse or clobber a file that someone else made.
-    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return TempOutput(std::move(tempPath), hostPath, shownPath);
+    // A new name only: never reuse or clobber a file that someone else made.
+    auto created = CreateNewFile(tempPath);
+    if (!created) {
+      return base::Error::Fail("cannot write to the output folder of " + shownPath + ": " +
+                               created.error().text());
     }
-    lastErrno = errno;
-    if (lastErrno != EEXIST) break;
+    if (*created) return TempOutput(std::move(tempPath), hostPath, shownPath);
   }
-  return base::Error::Fail("cannot write to the output folder of " + shownPath + ": " +
-                           std::strerror(lastErrno));
+  return base::Error::Fail("cannot write to the output folder of " + shownPath +
+                           ": no free temporary name");
 }
 
 base::Error TempOutput::Commit() {
-  if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
-    return base::Error::Fail("cannot write " + shownPath_ + ": " + std::strerror(errno));
+  if (auto err = RenameOver(tempPath_, finalPath_)) {
+    return base::Error::Fail("cannot write " + shownPath_ + ": " + err.text());
   }
   tempPath_.clear();
   return {};

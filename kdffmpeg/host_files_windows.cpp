@@ -1,0 +1,56 @@
+// host_files_windows.cpp - the library's file operations on Windows, by
+// UTF-16 name so that any folder name works.
+#include <windows.h>
+
+#include <system_error>
+#include <vector>
+
+#include "kdffmpeg/host_files.h"
+
+namespace kd::kdffmpeg {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  const int units =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+  if (units > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
+  }
+  return wide;
+}
+
+base::Error LastError() {
+  const DWORD code = GetLastError();
+  return base::Error::Fail(std::system_category().message(static_cast<int>(code)));
+}
+
+}  // namespace
+
+base::Result<FilePtr> OpenForReading(const std::string& path) {
+  FilePtr file(_wfopen(Wide(path).c_str(), L"rb"));
+  if (!file) return base::Error::Fail(std::system_category().message(errno));
+  return file;
+}
+
+base::Result<bool> CreateNewFile(const std::string& path) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_EXISTS) return false;
+    return LastError();
+  }
+  CloseHandle(file);
+  return true;
+}
+
+base::Error RenameOver(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return LastError();
+  }
+  return {};
+}
+
+void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+
+}  // namespace kd::kdffmpeg
