@@ -15,6 +15,12 @@
 #define KD_FFMPEG_CALL
 #endif
 
+#ifdef _WIN32
+#define KD_FFMPEG_EXPORT __declspec(dllexport)
+#else
+#define KD_FFMPEG_EXPORT __attribute__((visibility("default")))
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -22,13 +28,13 @@ extern "C" {
 /// video_codec: 264 raw H.264, 265 raw H.265, 0 the video path is an MPEG
 /// program stream. audio_codec: 0 G.711 µ-law, 1 G.711 A-law, -1 none.
 /// audio_path and aspect ("4:3", "16:9") may be null.
-__attribute__((visibility("default"))) int32_t KD_FFMPEG_CALL kd_ffmpeg_raw_to_mp4(
+KD_FFMPEG_EXPORT int32_t KD_FFMPEG_CALL kd_ffmpeg_raw_to_mp4(
     const char* video_path, int32_t video_codec, double frame_rate, const char* audio_path,
     int32_t audio_codec, int32_t sample_rate, int32_t channels, int32_t enhance, const char* aspect,
     const char* output_path);
 
 /// The description of the last failure; empty before any failure.
-__attribute__((visibility("default"))) const char* KD_FFMPEG_CALL kd_ffmpeg_last_error(void);
+KD_FFMPEG_EXPORT const char* KD_FFMPEG_CALL kd_ffmpeg_last_error(void);
 
 #ifdef __cplusplus
 }
