@@ -4,12 +4,12 @@
 // that is there only when nothing more will come (the input ended or 4 MiB
 // are read); otherwise it waits for its rest.
 #include <optional>
-#include <vector>
 
 #include "base/file.h"
 #include "converter/g711_law.h"
 #include "converter/ps_audio.h"
 #include "converter/ps_packets.h"
+#include "converter/stream_io.h"
 
 namespace kd::converter {
 
@@ -47,24 +47,21 @@ Judgement judge(std::span<const uint8_t> b, bool last) {
 std::string detectG711(std::string_view input) {
   base::Result<base::File> in = base::File::Open(input);
   if (!in) return "pcm_alaw";
-  std::vector<uint8_t> carry;
-  carry.reserve(kCarryCapacity);
+  CarryBuffer carry(kCarryCapacity);
   size_t totalRead = 0;
   for (;;) {
     const size_t want = std::min(kReadSize, kReadLimit - totalRead);
-    const size_t kept = carry.size();
-    carry.resize(kept + want);
-    base::Result<size_t> got = in->Read(std::span(carry).subspan(kept, want));
+    base::Result<size_t> got = in->Read(carry.prepare(want));
     const size_t n = got ? *got : 0;
-    carry.resize(kept + n);
+    carry.commit(n);
     totalRead += n;
     const bool last = n == 0 || totalRead >= kReadLimit;
-    Judgement judgement = judge(carry, last);
+    Judgement judgement = judge(carry.bytes(), last);
     if (judgement.law) return *judgement.law;
     if (last) return "pcm_alaw";
     size_t from = carry.size() > kTailKeep ? carry.size() - kTailKeep : 0;
     from = std::min(from, judgement.waitingFrom);
-    carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(from));
+    carry.dropFront(from);
   }
 }
 

@@ -5,8 +5,6 @@
 // own start code, so trimming the carry never cuts it off.
 #include "converter/ps_audio.h"
 
-#include <vector>
-
 #include "base/file.h"
 #include "base/path.h"
 #include "converter/library.h"
@@ -68,21 +66,18 @@ ExtractResult extractMPEGPSAudio(std::string_view input, std::string_view output
   BufferedWriter out(*outFile);
   uint64_t total = 0;
 
-  std::vector<uint8_t> carry;
-  carry.reserve(kCarryCapacity);
+  CarryBuffer carry(kCarryCapacity);
   for (;;) {
-    const size_t kept = carry.size();
-    carry.resize(kept + kReadSize);
-    base::Result<size_t> got = in->Read(std::span(carry).subspan(kept, kReadSize));
+    base::Result<size_t> got = in->Read(carry.prepare(kReadSize));
     if (!got) return {total, got.error()};
-    carry.resize(kept + *got);
     if (*got == 0) break;
-    ScanResult scan = scanPackets(carry, false, out, total);
+    carry.commit(*got);
+    ScanResult scan = scanPackets(carry.bytes(), false, out, total);
     if (scan.error) return {total, scan.error};
-    carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(scan.carryFrom));
+    carry.dropFront(scan.carryFrom);
   }
   if (carry.size() >= 6) {
-    ScanResult scan = scanPackets(carry, true, out, total);
+    ScanResult scan = scanPackets(carry.bytes(), true, out, total);
     if (scan.error) return {total, scan.error};
   }
   if (auto err = out.flush()) return {total, err};

@@ -31,6 +31,25 @@ base::Result<size_t> BufferedReader::readFull(std::span<uint8_t> out) {
   return total;
 }
 
+CarryBuffer::CarryBuffer(size_t capacity)
+    : data_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), capacity_(capacity) {}
+
+std::span<uint8_t> CarryBuffer::prepare(size_t n) {
+  if (capacity_ - size_ < n) {
+    const size_t capacity = std::max(capacity_ * 2, size_ + n);
+    auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  return {data_.get() + size_, n};
+}
+
+void CarryBuffer::dropFront(size_t n) {
+  std::memmove(data_.get(), data_.get() + n, size_ - n);
+  size_ -= n;
+}
+
 base::Error BufferedWriter::write(std::span<const uint8_t> bytes) {
   if (buffer_.size() + bytes.size() <= buffer_.capacity()) {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());

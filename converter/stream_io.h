@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -35,9 +36,32 @@ class BufferedReader {
   size_t end_ = 0;    // one past the last valid byte in buffer_
 };
 
+/// A growable byte buffer whose new space is not zero-filled: reads land
+/// straight in it, and what a parse leaves over is moved to its front.
+class CarryBuffer {
+ public:
+  explicit CarryBuffer(size_t capacity);
+
+  /// Room for `n` more bytes at the end; valid until the next call.
+  std::span<uint8_t> prepare(size_t n);
+  /// Makes `n` bytes of the prepared room part of the contents.
+  void commit(size_t n) { size_ += n; }
+  /// Drops the first `n` bytes.
+  void dropFront(size_t n);
+
+  std::span<const uint8_t> bytes() const { return {data_.get(), size_}; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 class BufferedWriter {
  public:
-  explicit BufferedWriter(base::File& file, size_t bufferSize = kIOBufferSize / 4) : file_(file) {
+  explicit BufferedWriter(base::File& file, size_t bufferSize = kIOBufferSize) : file_(file) {
     buffer_.reserve(bufferSize);
   }
 

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "base/file.h"
 #include "converter/stream_io.h"
@@ -179,21 +178,18 @@ base::Result<XMParseResult> parseXM(std::string_view input) {
 
   // Reads land at the end of the carry buffer, which starts with what the
   // last parse left over.
-  std::vector<uint8_t> carry;
-  carry.reserve(kCarryCapacity);
+  CarryBuffer carry(kCarryCapacity);
   for (;;) {
-    const size_t kept = carry.size();
-    carry.resize(kept + kReadSize);
-    base::Result<size_t> got = in->Read(std::span(carry).subspan(kept, kReadSize));
+    base::Result<size_t> got = in->Read(carry.prepare(kReadSize));
     if (!got) return got.error();
-    carry.resize(kept + *got);
     if (*got == 0) break;
-    base::Result<size_t> from = parser.parse(carry, false);
+    carry.commit(*got);
+    base::Result<size_t> from = parser.parse(carry.bytes(), false);
     if (!from) return from.error();
-    carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(*from));
+    carry.dropFront(*from);
   }
   if (!carry.empty()) {
-    base::Result<size_t> from = parser.parse(carry, true);
+    base::Result<size_t> from = parser.parse(carry.bytes(), true);
     if (!from) return from.error();
   }
 
