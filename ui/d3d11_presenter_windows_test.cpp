@@ -90,5 +90,13 @@ TEST(D3D11Presenter, NeedsADevice) {
   EXPECT_FALSE(renderer.ok());
 }
 
+// Windows here has no OpenGL ES library: the renderer says so.
+TEST(GLESPresenter, MissingLibraryIsAnError) {
+  auto renderer = Renderer::New(OpenGLES{});
+  ASSERT_FALSE(renderer.ok());
+  EXPECT_EQ(renderer.error().text().rfind("failed to load libGLESv2.dll: ", 0), 0u)
+      << renderer.error().text();
+}
+
 }  // namespace
 }  // namespace kd::ui

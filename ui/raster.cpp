@@ -125,34 +125,49 @@ struct Rasterizer::State : OpVisitor {
     const Clip& clip = Top();
     if (clip.Bounds.Empty() || c.A == 0) return;
     const ImageRect& b = clip.Bounds;
-    if (!clip.Mask) {
-      if (c.A == 255) {
-        const uint32_t px = uint32_t(c.R) | uint32_t(c.G) << 8 | uint32_t(c.B) << 16 | 0xFF000000u;
-        for (int y = b.Min.Y; y < b.Max.Y; ++y) {
-          uint8_t* p = PixelAt(b.Min.X, y);
-          for (int x = 0; x < b.Dx(); ++x) std::memcpy(p + 4 * x, &px, 4);
-        }
-        return;
-      }
-      if (opaque) {
-        Blender::Uniform u;
-        blender.MakeUniform(c, 255, u);
-        for (int y = b.Min.Y; y < b.Max.Y; ++y) {
-          uint8_t* p = PixelAt(b.Min.X, y);
-          for (int x = 0; x < b.Dx(); ++x, p += 4) {
-            p[0] = u.R[p[0]];
-            p[1] = u.G[p[1]];
-            p[2] = u.B[p[2]];
-          }
-        }
-        return;
-      }
-    }
+    const uint32_t solid = uint32_t(c.R) | uint32_t(c.G) << 8 | uint32_t(c.B) << 16 | 0xFF000000u;
+    // Whole coverage of a translucent colour over opaque pixels is a
+    // per-channel table; partial coverage takes the general blend.
+    Blender::Uniform table;
+    const bool useTable = c.A != 255 && opaque;
+    if (useTable) blender.MakeUniform(c, 255, table);
+    const Mask* mask = clip.Mask.get();
+    const int dx = b.Dx();
     for (int y = b.Min.Y; y < b.Max.Y; ++y) {
       uint8_t* p = PixelAt(b.Min.X, y);
-      for (int x = b.Min.X; x < b.Max.X; ++x, p += 4) {
-        const uint8_t cov = clip.Mask ? clip.Mask->At(x, y) : 255;
-        if (cov != 0) blender.Blend(p, c, cov);
+      if (mask == nullptr) {
+        // The common case of plain rectangles, kept free of branches.
+        if (c.A == 255) {
+          for (int x = 0; x < dx; ++x) std::memcpy(p + 4 * x, &solid, 4);
+        } else if (useTable) {
+          for (int x = 0; x < dx; ++x, p += 4) {
+            p[0] = table.R[p[0]];
+            p[1] = table.G[p[1]];
+            p[2] = table.B[p[2]];
+          }
+        } else {
+          for (int x = 0; x < dx; ++x, p += 4) blender.Blend(p, c, 255);
+        }
+        continue;
+      }
+      const uint8_t* m = &mask->Cov[size_t(y - mask->Bounds.Min.Y) * mask->Bounds.Dx() +
+                                    (b.Min.X - mask->Bounds.Min.X)];
+      for (int x = 0; x < dx; ++x, p += 4) {
+        const uint8_t cov = m[x];
+        if (cov == 0) continue;
+        if (cov == 255) {
+          if (c.A == 255) {
+            std::memcpy(p, &solid, 4);
+            continue;
+          }
+          if (useTable) {
+            p[0] = table.R[p[0]];
+            p[1] = table.G[p[1]];
+            p[2] = table.B[p[2]];
+            continue;
+          }
+        }
+        blender.Blend(p, c, cov);
       }
     }
   }
@@ -244,9 +259,16 @@ void Rasterizer::Render(const OpList& ops, ImagePoint size, Color clear, Image& 
   out.Width = size.X;
   out.Height = size.Y;
   out.Pixels.resize(size_t(size.X) * size.Y * 4);
-  const uint32_t px = uint32_t(clear.R) | uint32_t(clear.G) << 8 | uint32_t(clear.B) << 16 |
-                      uint32_t(clear.A) << 24;
-  for (size_t i = 0; i < out.Pixels.size(); i += 4) std::memcpy(&out.Pixels[i], &px, 4);
+  const uint8_t px[4] = {clear.R, clear.G, clear.B, clear.A};
+  uint8_t* dst = out.Pixels.data();
+  const size_t bytes = out.Pixels.size();
+  // Doubling copies fill the frame in a few large moves.
+  if (bytes >= 4) {
+    std::memcpy(dst, px, 4);
+    for (size_t done = 4; done < bytes; done *= 2) {
+      std::memcpy(dst + done, dst, std::min(done, bytes - done));
+    }
+  }
   State& s = *state_;
   s.target = &out;
   s.opaque = clear.A == 255;

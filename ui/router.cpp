@@ -331,6 +331,7 @@ void Router::Frame(const OpList& ops) {
   s.focusOrder.clear();
   for (size_t i = 0; i < c.Inputs.size(); ++i) {
     auto [tag, kinds] = c.Inputs[i];
+    if (tag == nullptr) continue;
     Handler& h = s.handlers[tag];
     if (!h.Seen) {
       h.Seen = true;
