@@ -1,7 +1,7 @@
 // conversion.cpp - one conversion: video copied, audio encoded beside it.
 //
-// The audio is encoded on its own thread while this thread copies the
-// video; packets meet here and go to the muxer in time order. Video packets
+// Three stages run at once: one thread reads the video, another encodes the
+// audio, and this one hands both to the muxer in time order. Video packets
 // get constant-rate timestamps from the frame rate given (the raw streams
 // carry none), starting at the first key frame so that the track opens on a
 // picture a player can decode.
@@ -32,6 +32,10 @@ constexpr size_t kAudioQueuePackets = 256;
 constexpr size_t kVideoQueuePackets = 64;
 // Fine enough for any rate a recorder's timestamps give (24.5, 0.999, ...).
 constexpr int kFrameRateDenominatorLimit = 100000;
+// Beyond these no rational within that limit comes near the rate, and an MP4
+// cannot hold a picture's duration much longer than an hour at its clock.
+constexpr double kMinFrameRate = 1.0 / 3600;
+constexpr double kMaxFrameRate = kFrameRateDenominatorLimit;
 
 std::string FrameRateText(double rate) {
   char text[64];
@@ -75,7 +79,8 @@ class AudioInterleaver {
 base::Error Validate(const ConversionRequest& request) {
   if (request.videoPath.empty()) return base::Error::Fail("no video file given");
   if (request.outputPath.empty()) return base::Error::Fail("no output file given");
-  if (!std::isfinite(request.frameRate) || request.frameRate <= 0) {
+  if (!std::isfinite(request.frameRate) || request.frameRate < kMinFrameRate ||
+      request.frameRate > kMaxFrameRate) {
     return base::Error::Fail("frame rate " + FrameRateText(request.frameRate) + " is not valid");
   }
   return {};
