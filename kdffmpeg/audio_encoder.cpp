@@ -1,6 +1,8 @@
 // audio_encoder.cpp - G.711 to AAC-LC through libavcodec and libavfilter.
 #include "kdffmpeg/audio_encoder.h"
 
+#include <algorithm>
+
 #include "kdffmpeg/av_error.h"
 #include "kdffmpeg/conversion.h"
 
@@ -19,7 +21,30 @@ constexpr size_t kChunkSamples = 4096;
 // Speech in the telephone band needs little; the encoder caps what 8 kHz allows.
 constexpr int64_t kBitRatePerChannel = 32000;
 // Telephone band, then FFT denoising of the steady background hiss.
-constexpr const char* kEnhanceFilters = "highpass=f=200,lowpass=f=3400,afftdn=nr=12:nf=-40,";
+constexpr int kSpeechLowHz = 200;
+constexpr int kSpeechHighHz = 3400;
+constexpr const char* kDenoise = "afftdn=nr=12:nf=-40,";
+
+std::string EnhanceFilters(int sampleRate) {
+  std::string chain = "highpass=f=" + std::to_string(kSpeechLowHz) + ",";
+  // A low-pass at or above the Nyquist frequency would not be a filter at all.
+  if (kSpeechHighHz < sampleRate / 2) chain += "lowpass=f=" + std::to_string(kSpeechHighHz) + ",";
+  return chain + kDenoise;
+}
+
+// AAC knows a fixed set of rates; another rate is resampled to the nearest
+// one above it (or the highest), so that an odd rate in a header still plays.
+int AacRate(const AVCodec* encoder, int rate) {
+  int above = 0;
+  int highest = 0;
+  for (const int* r = encoder->supported_samplerates; r != nullptr && *r != 0; ++r) {
+    if (*r == rate) return rate;
+    if (*r > rate && (above == 0 || *r < above)) above = *r;
+    highest = std::max(highest, *r);
+  }
+  if (above != 0) return above;
+  return highest != 0 ? highest : rate;
+}
 
 base::Error CodecFailure(const char* what, int rc) {
   return base::Error::Fail(std::string("audio ") + what + " failed: " + AvErrorText(rc));
@@ -79,12 +104,12 @@ base::Error AudioEncoder::OpenCodecs(const AudioSettings& settings) {
     return CodecFailure("decoder", rc);
   }
 
-  encoder_->sample_rate = settings.sampleRate;
+  encoder_->sample_rate = AacRate(encoder, settings.sampleRate);
   encoder_->sample_fmt = AV_SAMPLE_FMT_FLTP;
   av_channel_layout_default(&encoder_->ch_layout, settings.channels);
   encoder_->bit_rate = kBitRatePerChannel * settings.channels;
   encoder_->profile = FF_PROFILE_AAC_LOW;
-  encoder_->time_base = {1, settings.sampleRate};
+  encoder_->time_base = {1, encoder_->sample_rate};
   // MP4 keeps the decoder configuration in the sample entry.
   encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   // The fast coder is several times quicker than the default search and
@@ -119,8 +144,11 @@ base::Error AudioEncoder::BuildFilters(const AudioSettings& settings) {
     return CodecFailure("filter sink", rc);
   }
 
-  const std::string chain =
-      std::string(settings.enhance ? kEnhanceFilters : "") + "aformat=sample_fmts=fltp";
+  const std::string chain = (settings.enhance ? EnhanceFilters(settings.sampleRate) : "") +
+                            (encoder_->sample_rate != settings.sampleRate
+                                 ? "aresample=" + std::to_string(encoder_->sample_rate) + ","
+                                 : "") +
+                            "aformat=sample_fmts=fltp";
   FilterInOutPtr outputs(avfilter_inout_alloc());
   FilterInOutPtr inputs(avfilter_inout_alloc());
   if (!outputs || !inputs) return base::Error::Fail("out of memory");

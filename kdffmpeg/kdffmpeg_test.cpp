@@ -186,6 +186,22 @@ TEST_F(KdFfmpegTest, DecodesEachG711Law) {
   }
 }
 
+TEST_F(KdFfmpegTest, RateUnknownToAacIsResampled) {
+  // 16,000 samples declared at 8,001 Hz: AAC has no such rate.
+  const std::string out = Out("odd.mp4");
+  ASSERT_EQ(kd_ffmpeg_raw_to_mp4(Media("video.h264").c_str(), 264, 25.0, Media("tone.alaw").c_str(),
+                                 1, 8001, 1, 0, nullptr, out.c_str()),
+            0)
+      << kd_ffmpeg_last_error();
+  auto a = ProbeStream(out, "a:0");
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(Text(*a, "sample_rate"), "11025");
+  EXPECT_NEAR(Number(*a, "duration"), 16000.0 / 8001, 0.05);
+  auto samples = DecodeAudio(out);
+  ASSERT_TRUE(samples.ok());
+  EXPECT_GT(ToneShare(*samples, 11025, 1000.0 * 8001 / 8000), 0.9);
+}
+
 TEST_F(KdFfmpegTest, EnhanceFiltersAudioWithoutChangingItsLength) {
   const std::string plain = Out("plain.mp4");
   const std::string enhanced = Out("enhanced.mp4");
