@@ -1,0 +1,82 @@
+// Tests of files, folders and places, on the real file system.
+#include "base/filesystem.h"
+
+#include <gtest/gtest.h>
+
+#include "base/environment.h"
+#include "base/file.h"
+#include "base/path.h"
+
+namespace kd::base {
+namespace {
+
+class FilesystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Result<std::string> root = CreateUniqueDirectory(TempDirectory(), "kd-base-test-");
+    ASSERT_TRUE(root.ok()) << root.error().text();
+    root_ = *root;
+  }
+  void TearDown() override { EXPECT_FALSE(RemoveTree(root_)); }
+
+  std::string root_;
+};
+
+TEST_F(FilesystemTest, FoldersWithParentsAndTreeRemoval) {
+  const std::string deep = JoinPath(root_, "Видео/2024/март");
+  ASSERT_FALSE(CreateDirectories(deep));
+  EXPECT_TRUE(IsDirectory(deep));
+  EXPECT_FALSE(CreateDirectories(deep));  // existing is fine
+
+  const std::string file = JoinPath(deep, "запись.bin");
+  Result<File> created = File::Create(file, CreateMode::kExclusive);
+  ASSERT_TRUE(created.ok()) << created.error().text();
+  ASSERT_FALSE(created->Write(std::vector<uint8_t>{1, 2, 3}));
+  ASSERT_FALSE(created->Close());
+  EXPECT_FALSE(created->Close());  // twice is safe
+
+  // Exclusive creation never opens an existing file; a file blocks a folder.
+  Result<File> again = File::Create(file, CreateMode::kExclusive);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().text().rfind("open " + file + ": ", 0), 0u) << again.error().text();
+  EXPECT_TRUE(CreateDirectories(JoinPath(file, "sub")));
+
+  Result<File> opened = File::Open(file);
+  ASSERT_TRUE(opened.ok());
+  uint8_t buffer[8];
+  Result<size_t> got = opened->ReadFull(buffer);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(*got, 3u);
+  EXPECT_EQ(*opened->Read(buffer), 0u);
+  *opened = File();  // closed: Windows cannot remove an open file
+
+  ASSERT_FALSE(RemoveTree(JoinPath(root_, "Видео")));
+  EXPECT_FALSE(IsDirectory(JoinPath(root_, "Видео")));
+  EXPECT_TRUE(RemoveFile(file));
+  EXPECT_EQ(*ListDirectory(root_), std::vector<std::string>());
+}
+
+TEST_F(FilesystemTest, UniqueFoldersAreNew) {
+  Result<std::string> a = CreateUniqueDirectory(root_, "kdconverter-xm-");
+  Result<std::string> b = CreateUniqueDirectory(root_, "kdconverter-xm-");
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(BaseName(*a).rfind("kdconverter-xm-", 0), 0u);
+  EXPECT_GT(BaseName(*a).size(), std::string_view("kdconverter-xm-").size() + 8);
+  EXPECT_FALSE(CreateUniqueDirectory(JoinPath(root_, "missing"), "x-").ok());
+}
+
+TEST_F(FilesystemTest, EnvironmentAndPlaces) {
+  ASSERT_FALSE(SetEnv("KD_BASE_TEST", "значение"));
+  EXPECT_EQ(GetEnv("KD_BASE_TEST"), "значение");
+  ASSERT_FALSE(UnsetEnv("KD_BASE_TEST"));
+  EXPECT_EQ(GetEnv("KD_BASE_TEST"), std::nullopt);
+
+  Result<std::string> exe = ExecutablePath();
+  ASSERT_TRUE(exe.ok()) << exe.error().text();
+  EXPECT_NE(BaseName(*exe).find("filesystem_test"), std::string::npos) << *exe;
+  EXPECT_TRUE(IsDirectory(TempDirectory()));
+}
+
+}  // namespace
+}  // namespace kd::base
