@@ -197,5 +197,20 @@ TEST(SelectTest, CompetingSelectsClaimEachValueOnce) {
   EXPECT_EQ(total, kEach * (kEach + 1));
 }
 
+TEST(SelectTest, SelectUntilGivesUpAtTheDeadlineUnlessACaseCompletes) {
+  Channel<int> ch(0);
+  Channel<int>::RecvCase idle(ch);
+  // A deadline already passed: nothing is ready, so it returns at once.
+  EXPECT_EQ(SelectUntil(std::chrono::steady_clock::now(), {&idle}), -1);
+
+  std::thread sender([&] { ch.Send(4); });
+  Channel<int>::RecvCase recv(ch);
+  EXPECT_EQ(SelectUntil(std::chrono::steady_clock::now() + std::chrono::hours(1), {&recv}), 0);
+  EXPECT_EQ(recv.Take(), 4);
+  sender.join();
+  // The timed-out wait left nothing behind: a hand-off finds no receiver.
+  EXPECT_FALSE(ch.TrySend(5));
+}
+
 }  // namespace
 }  // namespace kd::base

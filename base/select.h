@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
@@ -82,8 +83,11 @@ class CaseLocks {
   std::vector<std::mutex*> mutexes_;
 };
 
-/// Shared body of Select and TrySelect; `block` chooses whether to wait.
-int RunSelect(std::initializer_list<SelectCase*> list, bool block);
+enum class Wait { No, Forever, Until };
+
+/// Shared body of the selects; waits as `wait` says, until `deadline` for Until.
+int RunSelect(std::initializer_list<SelectCase*> list, Wait wait,
+              std::chrono::steady_clock::time_point deadline = {});
 
 }  // namespace internal
 
@@ -91,13 +95,19 @@ int RunSelect(std::initializer_list<SelectCase*> list, bool block);
 /// index in the list. Null entries are disabled cases and never complete.
 /// With no enabled case at all it returns -1 instead of blocking forever.
 inline int Select(std::initializer_list<SelectCase*> cases) {
-  return internal::RunSelect(cases, true);
+  return internal::RunSelect(cases, internal::Wait::Forever);
 }
 
 /// Completes a case that can go on at once and returns its index, or -1 when
 /// none can.
 inline int TrySelect(std::initializer_list<SelectCase*> cases) {
-  return internal::RunSelect(cases, false);
+  return internal::RunSelect(cases, internal::Wait::No);
+}
+
+/// Like Select, but gives up at `deadline` and then returns -1.
+inline int SelectUntil(std::chrono::steady_clock::time_point deadline,
+                       std::initializer_list<SelectCase*> cases) {
+  return internal::RunSelect(cases, internal::Wait::Until, deadline);
 }
 
 }  // namespace kd::base

@@ -1,0 +1,165 @@
+#include "shell/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+
+#include "shell/fake_platform_test.h"
+
+namespace kd::shell {
+namespace {
+
+using testing::CloseAndDrain;
+using testing::FakePlatform;
+using testing::SkipFrames;
+
+frameEvent aFrame() {
+  FrameEvent fe;
+  fe.metric = {1, 1};
+  fe.Size = {800, 600};
+  return frameEvent{fe, false};
+}
+
+// Creates the window and reads its first events; on return the window thread
+// has delivered the view event and waits for the client.
+void Open(Window& w) {
+  for (;;) {
+    WindowEvent e = SkipFrames(w);
+    if (std::holds_alternative<Win32ViewEvent>(e)) return;
+  }
+}
+
+std::vector<std::string> Files(const WindowEvent& e) {
+  if (auto* d = std::get_if<DndEvent>(&e)) return d->Files;
+  return {"<not a drop>"};
+}
+
+TEST(EventLoopTest, DropsComeOldestFirstBeforeConfigAndFrameAndAllBeforeDestroy) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  Open(w);
+  auto& driver = fake.last();
+  Config changed;
+  changed.Size = {800, 600};
+  changed.Title = "later";
+  driver.PostBatch({ConfigEvent{Config{}}, aFrame(), DndEvent{{"a"}}, DndEvent{{"b", "c"}},
+                    ConfigEvent{changed}, aFrame(), DndEvent{{"d"}}});
+  EXPECT_EQ(Files(w.Event()), std::vector<std::string>{"a"});
+  EXPECT_EQ(Files(w.Event()), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(Files(w.Event()), std::vector<std::string>{"d"});
+  WindowEvent cfg = w.Event();
+  ASSERT_TRUE(std::holds_alternative<ConfigEvent>(cfg));
+  EXPECT_EQ(std::get<ConfigEvent>(cfg).config.Title, "later");  // two changes, one event
+  WindowEvent frame = w.Event();
+  ASSERT_TRUE(std::holds_alternative<FrameEvent>(frame));
+  ui::OpList empty;
+  std::get<FrameEvent>(frame).Frame(empty);
+
+  // Drops pending at destruction all come first; nothing follows the destroy.
+  driver.PostBatch({DndEvent{{"e"}}, aFrame(), DndEvent{{"f"}}, DestroyEvent{}});
+  driver.EndLoop();
+  EXPECT_EQ(Files(w.Event()), std::vector<std::string>{"e"});
+  EXPECT_EQ(Files(w.Event()), std::vector<std::string>{"f"});
+  EXPECT_TRUE(std::holds_alternative<DestroyEvent>(w.Event()));
+  driver.Join();
+}
+
+TEST(EventLoopTest, UnansweredFrameIsDrawnEmptyAndTheNextEventFollows) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  Open(w);
+  auto& driver = fake.last();
+
+  driver.PostBatch({aFrame()});
+  WindowEvent first = w.Event();
+  ASSERT_TRUE(std::holds_alternative<FrameEvent>(first));
+  ui::OpList painted;
+  painted.SetColor({1, 2, 3, 255});
+  painted.Paint();
+  std::get<FrameEvent>(first).Frame(painted);
+  EXPECT_EQ(fake.gpu.stats().lastPaints, 1);
+
+  driver.PostBatch({aFrame()});
+  WindowEvent second = w.Event();
+  ASSERT_TRUE(std::holds_alternative<FrameEvent>(second));
+  // Not answered: asking for the next event completes the frame empty.
+  driver.PostBatch({DndEvent{{"x"}}});
+  EXPECT_EQ(Files(w.Event()), std::vector<std::string>{"x"});
+  auto stats = fake.gpu.stats();
+  EXPECT_EQ(stats.lastPaints, 0);
+  EXPECT_EQ(stats.lastClear, (ui::Color{255, 255, 255, 255}));
+  (void)CloseAndDrain(w, fake);
+}
+
+TEST(EventLoopTest, ManyInvalidationsFromSeveralThreadsWakeTheWindowThreadOnce) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  Open(w);
+  auto& driver = fake.last();
+  int postsBefore = driver.wakeupsPosted();
+
+  // The posted message runs once the client has gone back to waiting and the
+  // window thread has run out of events; it holds the window thread busy (so
+  // nothing is taken directly) until every invalidation was made.
+  std::latch idle(1), invalidated(4);
+  driver.Post([&] {
+    idle.count_down();
+    invalidated.wait();
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      idle.wait();
+      for (int i = 0; i < 100; ++i) w.Invalidate();
+      invalidated.count_down();
+    });
+  }
+  WindowEvent e = w.Event();
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(std::holds_alternative<wakeupEvent>(e));
+  EXPECT_EQ(driver.wakeupsPosted() - postsBefore, 1);
+  (void)CloseAndDrain(w, fake);
+}
+
+TEST(EventLoopTest, InvalidationDuringADeliveryNeedsNoPostedWakeup) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  Open(w);
+  auto& driver = fake.last();
+  // The window thread may be a step away from waiting when the client calls,
+  // and then the token takes the posted road; a few rounds see the direct one.
+  bool direct = false;
+  for (int round = 0; round < 100 && !direct; ++round) {
+    driver.PostBatch({DndEvent{{"x"}}});
+    WindowEvent drop = SkipFrames(w);
+    ASSERT_TRUE(std::holds_alternative<DndEvent>(drop));
+    int posts = driver.wakeupsPosted();
+    w.Invalidate();
+    direct = driver.wakeupsPosted() == posts;
+    EXPECT_TRUE(std::holds_alternative<wakeupEvent>(SkipFrames(w)));
+  }
+  EXPECT_TRUE(direct);
+  (void)CloseAndDrain(w, fake);
+}
+
+TEST(EventLoopTest, RunIsServedWhileTheWindowThreadWaitsInADelivery) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  Open(w);
+  auto& driver = fake.last();
+  driver.PostBatch({DndEvent{{"x"}}});
+  ASSERT_TRUE(std::holds_alternative<DndEvent>(w.Event()));
+  // The client holds the drop; the window thread is inside its delivery.
+  int runs = 0;
+  for (int i = 0; i < 3; ++i) w.Run([&] { ++runs; });
+  EXPECT_EQ(runs, 3);
+  // And from another thread, while the client still holds the drop.
+  std::thread other([&] { w.Run([&] { ++runs; }); });
+  other.join();
+  EXPECT_EQ(runs, 4);
+  (void)CloseAndDrain(w, fake);
+}
+
+}  // namespace
+}  // namespace kd::shell

@@ -1,0 +1,192 @@
+// window_frame.cpp - frame processing, GPU objects and the router's wishes.
+#include "shell/window.h"
+
+#include <utility>
+
+namespace kd::shell {
+namespace {
+// Device losses in a row before the frame gives up and the window closes;
+// a real loss recovers on the first new device.
+constexpr int kMaxDeviceLosses = 3;
+}  // namespace
+
+void Window::processFrame(ui::OpList& list, base::Channel<base::Token>* ack) {
+  coalesced.framePending = false;
+  {
+    ui::StackGuard offset = decorations.ops.PushOffset(lastFrame.off);
+    ui::WholeList(list).Add(decorations.ops);
+  }
+  lastFrame.deco.Add(decorations.ops);
+
+  if (base::Error err = validateAndProcess(lastFrame.size, lastFrame.sync, decorations.ops, ack)) {
+    destroyGPU();
+    gpuErr = std::move(err);
+    currentDriver()->Perform(CloseAction);
+    return;
+  }
+  updateState();
+  updateCursor();
+}
+
+base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpList& list,
+                                       base::Channel<base::Token>* ack) {
+  // The client waits for exactly one acknowledgement, whichever way this ends.
+  struct Acknowledger {
+    base::Channel<base::Token>* ack;
+    void Send() {
+      if (ack != nullptr) ack->Send({});
+      ack = nullptr;
+    }
+    ~Acknowledger() { Send(); }
+  } acknowledger{ack};
+
+  int losses = 0;
+  auto lost = [&](const base::Error& err) {
+    return IsDeviceLost(err) && ++losses < kMaxDeviceLosses;
+  };
+  for (;;) {
+    if (!gpu && !nocontext && !ctx) {
+      base::Result<std::unique_ptr<context>> made = currentDriver()->NewContext();
+      if (!made) return made.error();
+      ctx = std::move(*made);
+      sync = true;
+    }
+    if (sync && ctx) {
+      if (base::Error err = ctx->Refresh()) {
+        destroyGPU();
+        if (lost(err)) continue;
+        return err;
+      }
+    }
+    if (ctx) {
+      if (base::Error err = ctx->Lock()) {
+        destroyGPU();
+        return err;
+      }
+    }
+    if (!gpu && !nocontext) {
+      base::Result<std::unique_ptr<ui::Renderer>> made = platform_.newRenderer(ctx->API());
+      if (!made) {
+        ctx->Unlock();
+        destroyGPU();
+        return made.error();
+      }
+      gpu = std::move(*made);
+    }
+    if (gpu) {
+      if (base::Error err = frame(list, size)) {
+        ctx->Unlock();
+        destroyGPU();
+        if (lost(err)) continue;
+        return err;
+      }
+    }
+    // The router copies what it keeps: the client reuses its list after the
+    // acknowledgement.
+    queue.Frame(list);
+    acknowledger.Send();
+    if (!gpu) return {};
+    base::Error err = ctx->Present();
+    ctx->Unlock();
+    if (!err) {
+      presentLosses = 0;
+      return {};
+    }
+    // A device reset shows up at Present too (driver update, GPU reset,
+    // remote desktop): rather than close, drop the objects and ask for a frame
+    // at once, drawn on new ones. The list itself cannot be drawn again: the
+    // client owns it again since the acknowledgement.
+    if (IsDeviceLost(err) && ++presentLosses < kMaxDeviceLosses) {
+      destroyGPU();
+      setNextFrame({});
+      return {};
+    }
+    presentLosses = 0;
+    return err;
+  }
+}
+
+base::Error Window::frame(ui::OpList& list, ui::ImagePoint size) {
+  gpu->Clear(ui::Color{255, 255, 255, 255});
+  base::Result<ui::RenderTarget> target = ctx->RenderTarget();
+  if (!target) return target.error();
+  return gpu->Frame(list, *target, size);
+}
+
+void Window::destroyGPU() {
+  if (gpu) {
+    (void)ctx->Lock();
+    gpu->Release();
+    ctx->Unlock();
+    gpu.reset();
+  }
+  if (ctx) {
+    ctx->Release();
+    ctx.reset();
+  }
+}
+
+void Window::updateState() {
+  driver* d = currentDriver();
+  switch (queue.TakeTextInputState()) {
+    case ui::ops::TextInputState::Close:
+      d->ShowTextInput(false);
+      break;
+    case ui::ops::TextInputState::Open:
+      d->ShowTextInput(true);
+      break;
+    case ui::ops::TextInputState::Keep:
+      break;
+  }
+  if (uint8_t hint = queue.InputHint(); hint != lastInputHint) {
+    lastInputHint = hint;
+    d->SetInputHint(hint);
+  }
+  if (std::optional<ui::ops::ClipboardWrite> write = queue.TakeClipboardWrite()) {
+    d->WriteClipboard(std::move(write->Type), std::move(write->Text));
+  }
+  if (queue.TakeClipboardRequest()) d->ReadClipboard();
+
+  editorState next = imeState;
+  next.EditorState = queue.EditorState();
+  if (next != imeState) {
+    editorState old = std::exchange(imeState, next);
+    d->EditorStateChanged(old, imeState);
+  }
+  if (auto t = queue.WakeupTime()) setNextFrame(*t);
+  updateAnimation();
+}
+
+void Window::updateCursor() {
+  ui::Cursor c = queue.Cursor();
+  if (c == cursor) return;
+  cursor = c;
+  currentDriver()->SetCursor(c);
+}
+
+void Window::setNextFrame(std::chrono::steady_clock::time_point t) {
+  if (!hasNextFrame || t < nextFrame) {
+    hasNextFrame = true;
+    nextFrame = t;
+  }
+}
+
+void Window::updateAnimation() {
+  driver* d = currentDriver();
+  if (d == nullptr) return;
+  bool animate = false;
+  if (hasNextFrame) {
+    if (nextFrame - std::chrono::steady_clock::now() <=
+        std::chrono::steady_clock::duration::zero()) {
+      animate = true;
+    } else {
+      scheduleInvalidate(nextFrame);
+    }
+  }
+  if (animate != animating) {
+    animating = animate;
+    d->SetAnimating(animate);
+  }
+}
+
+}  // namespace kd::shell
