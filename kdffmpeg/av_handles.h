@@ -18,10 +18,12 @@ namespace kd::kdffmpeg {
 struct InputFormatDeleter {
   void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
 };
-/// Output contexts own their AVIOContext once it is opened (see Mp4Writer).
+/// Output contexts own their AVIOContext unless the caller supplied it.
 struct OutputFormatDeleter {
   void operator()(AVFormatContext* ctx) const {
-    if (ctx->pb != nullptr && !(ctx->oformat->flags & AVFMT_NOFILE)) avio_closep(&ctx->pb);
+    const bool ownsFile =
+        !(ctx->oformat->flags & AVFMT_NOFILE) && !(ctx->flags & AVFMT_FLAG_CUSTOM_IO);
+    if (ctx->pb != nullptr && ownsFile) avio_closep(&ctx->pb);
     avformat_free_context(ctx);
   }
 };

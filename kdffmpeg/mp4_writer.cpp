@@ -19,7 +19,7 @@ base::Result<Mp4Writer> Mp4Writer::Create(const std::string& hostPath,
   OutputFormatPtr format(raw);
   // Anything the muxer opens by URL stays a plain file too.
   av_opt_set(format.get(), "protocol_whitelist", "file", 0);
-  return Mp4Writer(std::move(format), shownPath);
+  return Mp4Writer(std::move(format), hostPath, shownPath);
 }
 
 base::Error Mp4Writer::Failure(const char* what, int rc) const {
@@ -60,12 +60,11 @@ base::Result<int> Mp4Writer::AddEncoded(const AVCodecContext* encoder) {
 }
 
 base::Error Mp4Writer::Start() {
-  AVDictionary* ioOptions = nullptr;
-  av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-  const int opened = avio_open2(&format_->pb, format_->url, AVIO_FLAG_WRITE,
-                                &format_->interrupt_callback, &ioOptions);
-  av_dict_free(&ioOptions);
-  if (opened < 0) return Failure("write", opened);
+  auto file = BackgroundWriter::Open(hostPath_, shownPath_);
+  if (!file) return file.error();
+  file_ = std::move(*file);
+  format_->pb = file_->Context();
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   const int rc = avformat_write_header(format_.get(), nullptr);
   if (rc < 0) return Failure("write", rc);
   return {};
@@ -82,9 +81,9 @@ base::Error Mp4Writer::Write(int track, AVPacket* packet) {
 
 base::Error Mp4Writer::Finish() {
   if (int rc = av_write_trailer(format_.get()); rc < 0) return Failure("write", rc);
-  // Closing flushes the last buffered bytes: a full disk shows here.
-  if (int rc = avio_closep(&format_->pb); rc < 0) return Failure("write", rc);
-  return {};
+  // Closing writes the last buffered bytes: a full disk shows here.
+  format_->pb = nullptr;
+  return file_->Close();
 }
 
 }  // namespace kd::kdffmpeg

@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "kdffmpeg/av_handles.h"
+#include "kdffmpeg/background_writer.h"
 
 namespace kd::kdffmpeg {
 
@@ -35,11 +36,15 @@ class Mp4Writer {
   base::Error Finish();
 
  private:
-  Mp4Writer(OutputFormatPtr format, std::string shownPath)
-      : format_(std::move(format)), shownPath_(std::move(shownPath)) {}
+  Mp4Writer(OutputFormatPtr format, std::string hostPath, std::string shownPath)
+      : format_(std::move(format)),
+        hostPath_(std::move(hostPath)),
+        shownPath_(std::move(shownPath)) {}
   base::Error Failure(const char* what, int rc) const;
 
+  std::unique_ptr<BackgroundWriter> file_;  // outlives format_, which writes into it
   OutputFormatPtr format_;
+  std::string hostPath_;
   std::string shownPath_;
   AVRational timeBases_[2] = {};
 };
