@@ -17,45 +17,64 @@
 namespace kd::bench {
 namespace {
 
-BenchMedia media;
-std::string outputDir;
-double cliSeconds = 0;
+struct BenchRun {
+  BenchMedia media;
+  std::string outputDir;
+  double cliSeconds = 0;  // the command line's last time, for the ratio
+};
 
 void Report(benchmark::State& state, const ChildRun& run) {
   state.SetIterationTime(run.seconds);
   state.counters["peak_MiB"] = run.peakMiB;
 }
 
-void BM_FfmpegCommandLine(benchmark::State& state) {
+void FfmpegCommandLine(benchmark::State& state, BenchRun& bench) {
   for (auto _ : state) {
-    auto run = RunChild(
-        {"ffmpeg",    "-nostdin",   "-loglevel", "error", "-y",        "-f",
-         "h264",      "-framerate", "25",        "-i",    media.video, "-f",
-         "alaw",      "-ar",        "8000",      "-ac",   "1",         "-i",
-         media.audio, "-c:v",       "copy",      "-c:a",  "aac",       outputDir + "/cli.mp4"});
+    auto run = RunChild({"ffmpeg",
+                         "-nostdin",
+                         "-loglevel",
+                         "error",
+                         "-y",
+                         "-f",
+                         "h264",
+                         "-framerate",
+                         "25",
+                         "-i",
+                         bench.media.video,
+                         "-f",
+                         "alaw",
+                         "-ar",
+                         "8000",
+                         "-ac",
+                         "1",
+                         "-i",
+                         bench.media.audio,
+                         "-c:v",
+                         "copy",
+                         "-c:a",
+                         "aac",
+                         bench.outputDir + "/cli.mp4"});
     if (!run || run->exitStatus != 0) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
     Report(state, *run);
-    cliSeconds = run->seconds;
+    bench.cliSeconds = run->seconds;
   }
 }
 
-void BM_Convert(benchmark::State& state) {
+void Convert(benchmark::State& state, BenchRun& bench) {
   for (auto _ : state) {
-    auto run = RunChild({"/proc/self/exe", "--convert", media.recording, outputDir + "/ours.mp4"});
+    auto run = RunChild(
+        {"/proc/self/exe", "--convert", bench.media.recording, bench.outputDir + "/ours.mp4"});
     if (!run || run->exitStatus != 0) {
       state.SkipWithError("conversion failed");
       return;
     }
     Report(state, *run);
-    if (cliSeconds > 0) state.counters["vs_cli"] = run->seconds / cliSeconds;
+    if (bench.cliSeconds > 0) state.counters["vs_cli"] = run->seconds / bench.cliSeconds;
   }
 }
-
-BENCHMARK(BM_FfmpegCommandLine)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Convert)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
 }  // namespace kd::bench
@@ -72,9 +91,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", media.error().text().c_str());
     return 1;
   }
-  kd::bench::media = *media;
-  kd::bench::outputDir = std::string(KD_BENCH_DATA_DIR) + "/out";
-  std::filesystem::create_directories(kd::bench::outputDir);
+  kd::bench::BenchRun bench{*media, std::string(KD_BENCH_DATA_DIR) + "/out"};
+  std::filesystem::create_directories(bench.outputDir);
+  // The command line first, so that ours can report its time as a share of it.
+  benchmark::RegisterBenchmark(
+      "BM_FfmpegCommandLine",
+      [&bench](benchmark::State& state) { kd::bench::FfmpegCommandLine(state, bench); })
+      ->Unit(benchmark::kSecond)
+      ->UseManualTime()
+      ->Iterations(2);
+  benchmark::RegisterBenchmark(
+      "BM_Convert", [&bench](benchmark::State& state) { kd::bench::Convert(state, bench); })
+      ->Unit(benchmark::kSecond)
+      ->UseManualTime()
+      ->Iterations(2);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
