@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
 }
 
 TEST(BackgroundWriterTest, SeeksAndWritesKeepTheirOrder) {
-  const fs::path path = fs::temp_directory_path() / "kdffmpeg-background-writer.bin";
+  const fs::path path = fs::temp_directory_path() /
+                        ("kdffmpeg-background-writer-" + std::to_string(std::random_device()()));
   std::vector<uint8_t> expected = Pattern(3 * 1024 * 1024 + 17, 1);
   const std::vector<uint8_t> patch = Pattern(600 * 1024, 7);  // larger than one file write
   const std::vector<uint8_t> tail = Pattern(5000, 9);

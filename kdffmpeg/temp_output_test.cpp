@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ std::string Utf8(const fs::path& path) {
 class TempOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / U8("kdffmpeg-temp-output-Папка");
+    dir_ = fs::temp_directory_path() /
+           U8("kdffmpeg-temp-output-Папка-" + std::to_string(std::random_device()()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

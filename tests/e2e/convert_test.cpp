@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <random>
 
 #include "converter/converter.h"
 #include "kdffmpeg/media_check.h"
@@ -44,7 +45,7 @@ class ConvertEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("kd-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ("kd-e2e-" + std::to_string(std::random_device()()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
