@@ -26,7 +26,8 @@ void Window::Option(std::vector<kd::shell::Option> options) {
     applyOptions(scratch, metric, options);
     decorations.enabled = scratch.Decorated;
     options.push_back(decoHeightOpt(decorations.enabled ? decorations.height : 0));
-    currentDriver()->Configure(std::move(options));
+    // The window may have been destroyed since the caller looked.
+    if (driver* d = currentDriver()) d->Configure(std::move(options));
     setNextFrame({});
     updateAnimation();
   });
@@ -40,7 +41,9 @@ void Window::Perform(WindowAction actions) {
     initialActions.push_back(split.rest);
     return;
   }
-  Run([&] { currentDriver()->Perform(actions); });
+  Run([&] {
+    if (driver* d = currentDriver()) d->Perform(actions);
+  });
 }
 
 void Window::Run(std::function<void()> f) {

@@ -130,7 +130,83 @@ TEST(WindowTest, RunExecutesOnTheWindowThreadAndWaits) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+TEST(WindowTest, TabMovesTheFocusUnlessModifiedOrReleased) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  int first = 0, second = 0;
+  auto draw = [&](FrameEvent& fe) {
+    ui::OpList list;
+    {
+      ui::StackGuard clip = list.PushClipRect({{0, 0}, {10, 10}});
+      list.AddInput(&first, ui::InputFocus);
+    }
+    {
+      ui::StackGuard clip = list.PushClipRect({{0, 10}, {10, 20}});
+      list.AddInput(&second, ui::InputFocus);
+    }
+    fe.Frame(list);
+  };
+  // Draws every frame with the two focusable areas until the focus is where wanted.
+  auto focusAfter = [&](ui::KeyEvent key) -> const void* {
+    fake.last().PostBatch({ui::Event{key}});
+    for (;;) {
+      WindowEvent e = w.Event();
+      if (auto* fe = std::get_if<FrameEvent>(&e)) {
+        const void* focused = fe->Source.Focused(&first)    ? &first
+                              : fe->Source.Focused(&second) ? &second
+                                                            : nullptr;
+        draw(*fe);
+        return focused;
+      }
+    }
+  };
+  for (;;) {
+    WindowEvent e = w.Event();
+    if (auto* fe = std::get_if<FrameEvent>(&e)) draw(*fe);
+    if (std::holds_alternative<Win32ViewEvent>(e)) break;
+  }
+  EXPECT_EQ(focusAfter({"Tab", 0, ui::KeyState::Press}), &first);
+  EXPECT_EQ(focusAfter({"Tab", 0, ui::KeyState::Press}), &second);
+  EXPECT_EQ(focusAfter({"Tab", ui::ModShift, ui::KeyState::Press}), &first);
+  EXPECT_EQ(focusAfter({"Tab", ui::ModCtrl, ui::KeyState::Press}), &first);
+  EXPECT_EQ(focusAfter({"Tab", 0, ui::KeyState::Release}), &first);
+  (void)CloseAndDrain(w, fake);
+}
+
+TEST(WindowTest, EditorInsertReplacesTheSelectionAndPlacesTheCaret) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  (void)Next<Win32ViewEvent>(w);
+  callbacks& cb = *fake.last().cb;
+  editorState after;
+  w.Run([&] {
+    cb.EditorReplace({0, 0}, "abcd");
+    cb.SetEditorSelection({3, 1});
+    cb.EditorInsert("\U0001F600");
+    after = cb.EditorState();
+  });
+  EXPECT_EQ(after.EditorState.Snippet.Text, "a\U0001F600d");
+  EXPECT_EQ(after.EditorState.Selection.Range, (TextRange{2, 2}));
+  EXPECT_EQ(after.compose, (TextRange{-1, -1}));
+  (void)CloseAndDrain(w, fake);
+}
+
 #if GTEST_HAS_DEATH_TEST
+// A driver reporting a mode outside the four, with the shell's own bar on.
+void DrawWithAnUnknownMode() {
+  FakePlatform fake;
+  fake.noSystemFrame = true;
+  Window w(fake.Make());
+  (void)Next<Win32ViewEvent>(w);
+  Config odd;
+  odd.Size = {100, 100};
+  odd.Mode = static_cast<WindowMode>(7);
+  FrameEvent fe;
+  fe.Size = {100, 100};
+  fake.last().PostBatch({ConfigEvent{odd}, frameEvent{fe, false}});
+  for (;;) (void)SkipFrames(w);
+}
+
 TEST(WindowDeathTest, BrokenInvariantsStopTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -155,6 +231,7 @@ TEST(WindowDeathTest, BrokenInvariantsStopTheProgram) {
         (void)w.Event();
       },
       "internal error: zero-sized Draw");
+  EXPECT_DEATH(DrawWithAnUnknownMode(), "unknown WindowMode");
 }
 #endif
 

@@ -1,7 +1,8 @@
-// platform_posix.cpp - the shell's platform on systems without a window driver.
+// platform_none.cpp - the shell's platform where no window driver is built.
 //
-// Native builds run the shell's logic and tests; they have no native window.
-// A window created here fails at once, as a failed creation does on Windows.
+// Native builds run the shell's logic and tests without a native window, and
+// so does the Windows build until its Win32 driver is there. A window created
+// here fails at once, the way a failed creation reaches the client anywhere.
 #include "shell/app.h"
 #include "shell/window.h"
 
