@@ -36,7 +36,11 @@ void Clickable::Update(LayoutContext& ctx) {
     if (auto* p = std::get_if<PointerEvent>(&*ev)) {
       switch (p->Kind) {
         case PointerKind::Press:
-          if (p->Source == PointerSource::Mouse && !(p->Buttons & ButtonPrimary)) break;
+          // Other mouse buttons do not click; a press that names no button does.
+          if (p->Source == PointerSource::Mouse && p->Buttons != 0 &&
+              !(p->Buttons & ButtonPrimary)) {
+            break;
+          }
           s.pressed = true;
           s.history.push_back({p->Position, ctx.Now, {}, false});
           break;

@@ -101,6 +101,17 @@ TEST(Router, PressesThatDoNotEndAsClicks) {
        [](Screen& s) {
          s.Pointer(PointerKind::Release, {10, 10});
        }},
+      {"secondary button",
+       [](Screen& s) {
+         PointerEvent e;
+         e.Kind = PointerKind::Press;
+         e.Buttons = ButtonSecondary;
+         e.Position = {10, 10};
+         s.router.Queue(e);
+         e.Kind = PointerKind::Release;
+         e.Buttons = 0;
+         s.router.Queue(e);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
