@@ -106,16 +106,23 @@ Dimensions List::Layout(LayoutContext ctx, int count, const ListElement& element
   {
     StackGuard clip = ctx.Ops->PushClipRect({{0, 0}, ctx.Constraints.Max});
     ctx.Ops->AddInput(ScrollTag(), InputScroll);
-    for (int i = first; i < count && pos < view; ++i) {
-      const int s = size(i);
+    auto draw = [&](int i, int at) {
+      size(i);
       const Laid& l = laid.at(i);
-      StackGuard at = ctx.Ops->PushOffset(Make(Axis, pos, 0));
+      StackGuard offset = ctx.Ops->PushOffset(Make(Axis, at, 0));
       l.Call.Add(*ctx.Ops);
-      at.Pop();
-      crossMax = std::max(crossMax, Cross(Axis, l.Dims.Size));
-      pos += s;
+    };
+    // One element beyond each end of the view is drawn under the clip, so
+    // that the keyboard focus can move onto it and reveal it.
+    if (first > 0) draw(first - 1, -offset - size(first - 1));
+    int i = first;
+    for (; i < count && pos < view; ++i) {
+      draw(i, pos);
+      crossMax = std::max(crossMax, Cross(Axis, laid.at(i).Dims.Size));
+      pos += size(i);
       ++drawn;
     }
+    if (i < count) draw(i, pos);
   }
 
   // Unseen elements are taken to be as long as the seen ones on average.

@@ -25,7 +25,8 @@ namespace {
 constexpr float kDragSlop = 8;
 
 struct Area {
-  Rect Bounds;
+  Rect Bounds;       // where it takes input: its clip within its parents'
+  Rect Extent;       // its own clip alone, for revealing it
   Affine2D ToLocal;  // window pixels to the area's coordinates
   int Parent = -1;
   Tag Pointer = nullptr;  // the first handler of the area taking pointer input
@@ -53,6 +54,7 @@ class AreaCollector : public OpVisitor {
  public:
   struct Scope {
     Rect Bounds;
+    Rect Extent;
     Affine2D Transform;
     int Area = -1;
   };
@@ -83,8 +85,8 @@ class AreaCollector : public OpVisitor {
           }
         },
         shape);
-    Rect bounds = t.TransformRect(local).Intersect(scopes_.back().Bounds);
-    scopes_.push_back({bounds, t, -1});
+    Rect extent = t.TransformRect(local);
+    scopes_.push_back({extent.Intersect(scopes_.back().Bounds), extent, t, -1});
   }
 
   void PopClip() override {
@@ -127,6 +129,7 @@ class AreaCollector : public OpVisitor {
     }
     Area area;
     area.Bounds = top.Bounds;
+    area.Extent = top.Extent;
     area.ToLocal = top.Transform.Invert();
     area.Parent = parent;
     Areas.push_back(area);
@@ -393,7 +396,7 @@ void Router::RevealFocus(const Rect& viewport) {
   State& s = *state_;
   auto it = s.handlers.find(s.focused);
   if (it == s.handlers.end() || it->second.Area < 0) return;
-  const Rect b = s.areas[it->second.Area].Bounds;
+  const Rect b = s.areas[it->second.Area].Extent;
   Point delta;
   if (b.Min.X < viewport.Min.X)
     delta.X = b.Min.X - viewport.Min.X;

@@ -281,6 +281,33 @@ TEST(Router, TabOrderFollowsRecordingOrder) {
   EXPECT_EQ(focused(), &c);
 }
 
+TEST(Router, RevealScrollsTheFocusedRowIntoView) {
+  Screen s;
+  List list;
+  std::vector<Clickable> rows(20);
+  s.layout = [&](LayoutContext& ctx) {
+    list.Layout(ctx, 20, [&](LayoutContext rc, int i) {
+      rc.Constraints = Constraints::Exact({200, 20});
+      rows[i].Update(rc);
+      return rows[i].Layout(rc, [](LayoutContext in) { return Dimensions{in.Constraints.Min, 0}; });
+    });
+  };
+  s.Frame();
+  // Rows 0 to 4 are in view; focus the last visible one, then one beyond.
+  for (int i = 0; i < 5; ++i) s.router.MoveFocus(FocusDirection::Forward);
+  s.Frame();
+  ASSERT_TRUE(rows[4].Focused());
+  s.router.RevealFocus({{0, 0}, {200, 100}});
+  s.Frame();
+  EXPECT_EQ(list.Position.Start(), 0) << "a row in view stays";
+  s.router.MoveFocus(FocusDirection::Forward);
+  s.Frame();
+  ASSERT_TRUE(rows[5].Focused());
+  s.router.RevealFocus({{0, 0}, {200, 100}});
+  s.Frame();
+  EXPECT_EQ(list.Position.Start(), 20) << "scrolled just far enough";
+}
+
 TEST(Router, WantsFramesForInputAndInvalidations) {
   Screen s;
   Clickable button;
