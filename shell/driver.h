@@ -61,8 +61,11 @@ class driver {
 
 /// Makes a native window for the callbacks' Window: starts its window thread
 /// and returns once the window exists or its creation failed. Before it
-/// returns, the window thread has called callbacks.SetDriver; a failure
-/// reaches the Window as a DestroyEvent carrying the creation error.
+/// returns, the window thread has called callbacks.SetDriver. A failure
+/// reaches the Window as a DestroyEvent carrying the creation error: the
+/// window thread records it with callbacks.ProcessEvent before it releases
+/// the caller and does not deliver it through its event loop, so the client
+/// takes it from the Window, exactly once.
 using NewWindowFunc = std::function<void(callbacks& cb, std::vector<Option> options)>;
 
 /// The platform's factory.

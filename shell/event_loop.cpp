@@ -23,11 +23,12 @@ void eventLoop::Frame(ui::OpList& list) {
   (void)frameAck.Receive();
 }
 
-void eventLoop::Invalidate() {
+bool eventLoop::Invalidate() {
   // A window thread waiting in a delivery takes the token directly; otherwise
   // one token waits in the slot with one posted wake-up, absorbing the rest.
-  if (immediateInvalidates.TrySend({})) return;
+  if (immediateInvalidates.TrySend({})) return true;
   if (invalidates.TrySend({})) wakeup();
+  return false;
 }
 
 void eventLoop::Run(std::function<void()> f) {

@@ -35,8 +35,9 @@ class eventLoop {
   WindowEvent Event();
   /// UI thread: hands the frame's list over and returns after it was consumed.
   void Frame(ui::OpList& list);
-  /// Any thread, under the Window's invMu: never blocks.
-  void Invalidate();
+  /// Any thread, under the Window's invMu: never blocks. True when a window
+  /// thread waiting in a delivery took the request directly.
+  bool Invalidate();
   /// Any thread but the window thread: queues f and wakes the window thread.
   void Run(std::function<void()> f);
   /// Window thread: delivers every coalesced event, unless already doing so.

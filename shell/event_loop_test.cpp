@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
 #include <thread>
 
@@ -65,6 +66,18 @@ TEST(EventLoopTest, DropsComeOldestFirstBeforeConfigAndFrameAndAllBeforeDestroy)
   driver.Join();
 }
 
+TEST(EventLoopTest, AnyDeliveredEventCountsAsTheWakeup) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  Open(w);
+  auto& driver = fake.last();
+  driver.PostBatch({wakeupEvent{}, DndEvent{{"a"}}});
+  driver.PostBatch({DndEvent{{"b"}}});
+  EXPECT_EQ(Files(w.Event()), std::vector<std::string>{"a"});
+  EXPECT_EQ(Files(w.Event()), std::vector<std::string>{"b"});  // no wake-up between
+  (void)CloseAndDrain(w, fake);
+}
+
 TEST(EventLoopTest, UnansweredFrameIsDrawnEmptyAndTheNextEventFollows) {
   FakePlatform fake;
   Window w(fake.Make());
@@ -123,24 +136,42 @@ TEST(EventLoopTest, ManyInvalidationsFromSeveralThreadsWakeTheWindowThreadOnce) 
 }
 
 TEST(EventLoopTest, InvalidationDuringADeliveryNeedsNoPostedWakeup) {
-  FakePlatform fake;
-  Window w(fake.Make());
-  Open(w);
-  auto& driver = fake.last();
-  // The window thread may be a step away from waiting when the client calls,
-  // and then the token takes the posted road; a few rounds see the direct one.
-  bool direct = false;
-  for (int round = 0; round < 100 && !direct; ++round) {
-    driver.PostBatch({DndEvent{{"x"}}});
-    WindowEvent drop = SkipFrames(w);
-    ASSERT_TRUE(std::holds_alternative<DndEvent>(drop));
-    int posts = driver.wakeupsPosted();
-    w.Invalidate();
-    direct = driver.wakeupsPosted() == posts;
-    EXPECT_TRUE(std::holds_alternative<wakeupEvent>(SkipFrames(w)));
+  // The loop alone, over a Window without a native window: this thread is
+  // the client, `windowThread` delivers.
+  Window w(platform{});
+  callbacks cb(w);
+  std::atomic<int> posts{0};
+  eventLoop loop(cb, [&] { ++posts; });
+  std::thread windowThread([&] {
+    cb.ProcessEvent(DndEvent{{"x"}});
+    loop.FlushEvents();
+  });
+  EXPECT_EQ(Files(loop.Event()), std::vector<std::string>{"x"});
+  // The client now holds the drop and the window thread waits in the
+  // delivery, or is about to: until it waits, a request takes the posted
+  // road once and is then absorbed by the waiting token.
+  for (;;) {
+    int before = posts;
+    bool direct = loop.Invalidate();
+    if (direct) {
+      EXPECT_EQ(posts, before);
+      break;
+    }
+    std::this_thread::yield();
   }
-  EXPECT_TRUE(direct);
-  (void)CloseAndDrain(w, fake);
+  EXPECT_LE(posts, 1);
+  EXPECT_TRUE(std::holds_alternative<wakeupEvent>(loop.Event()));
+
+  // Ends the window: the destroy is recorded inside this delivery (the
+  // client waits for that), and delivered once the client asks again.
+  base::Channel<base::Token> recorded(0);
+  loop.Run([&] {
+    cb.ProcessEvent(DestroyEvent{});
+    recorded.Close();
+  });
+  (void)recorded.Receive();
+  EXPECT_TRUE(std::holds_alternative<DestroyEvent>(loop.Event()));
+  windowThread.join();
 }
 
 TEST(EventLoopTest, RunIsServedWhileTheWindowThreadWaitsInADelivery) {

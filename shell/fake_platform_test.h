@@ -82,7 +82,7 @@ class FakeDriver final : public driver {
   void EditorStateChanged(const editorState&, const editorState&) override {}
   WindowEvent Event() override { return loop->Event(); }
   void Frame(ui::OpList& list) override { loop->Frame(list); }
-  void Invalidate() override { loop->Invalidate(); }
+  void Invalidate() override { (void)loop->Invalidate(); }
   base::Result<std::unique_ptr<context>> NewContext() override;
   void Perform(WindowAction actions) override;
   void ProcessEvent(const kd::shell::Event& event) override;
