@@ -78,6 +78,12 @@ void Window::processEvent(const kd::shell::Event& event) {
             driver_.store(nullptr, std::memory_order_release);
           }
           stopTimer();
+          // A window made again on this Window starts afresh: its driver is
+          // not animating, shows the default cursor and has no GPU failure.
+          gpuErr = {};
+          animating = false;
+          cursor = ui::Cursor::Default;
+          presentLosses = 0;
           coalesced.destroy = std::move(de);
         } else if constexpr (std::is_same_v<T, DndEvent>) {
           coalesced.dnd.push_back(e);

@@ -93,6 +93,8 @@ TEST(WindowFrameTest, OtherGpuFailuresCloseTheWindowWithTheirError) {
     }
     fake.last().Join();
     EXPECT_EQ(d.Err.text(), c.text);
+    // A window made again on the same Window does not inherit the failure.
+    EXPECT_FALSE(CloseAndDrain(w, fake).Err);
     auto stats = fake.gpu.stats();
     EXPECT_EQ(stats.contextsMade, stats.contextsReleased);
     EXPECT_EQ(stats.renderersMade, stats.renderersReleased);
