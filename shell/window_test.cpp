@@ -75,6 +75,21 @@ TEST(WindowTest, PerformSplitsModeBitsFromDriverActions) {
   }
 }
 
+TEST(WindowTest, LiveOptionsCarryTheBarHeightOnlyWhileDecorated) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  ConfigEvent first = Next<ConfigEvent>(w);
+  float measured = first.config.decoHeight;
+  ASSERT_GT(measured, 0);
+  w.Option({Decorated(false)});
+  EXPECT_EQ(fake.last().configured().back().decoHeight, 0);
+  w.Option({Title("t")});  // still undecorated
+  EXPECT_EQ(fake.last().configured().back().decoHeight, 0);
+  w.Option({Decorated(true)});
+  EXPECT_EQ(fake.last().configured().back().decoHeight, measured);
+  (void)CloseAndDrain(w, fake);
+}
+
 TEST(WindowTest, EmptyOptionListDoesNothing) {
   FakePlatform fake;
   Window w(fake.Make());
