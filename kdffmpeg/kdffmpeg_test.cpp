@@ -105,7 +105,7 @@ TEST_F(KdFfmpegTest, CopiesVideoAndEncodesAudio) {
        "hvc1", "hevc", "16:9"},
       {"h264 silent 4:3 at 0.999", "video.h264", 264, 0.999, nullptr, -1, 8000, 1, "4:3", "h264",
        "avc1", "h264", "4:3"},
-      {"program stream", "video.mpg", 0, 25.0, "tone.alaw", 1, 8000, 1, nullptr, "h264", "avc1",
+      {"program stream", "video-mp2.mpg", 0, 25.0, "tone.alaw", 1, 8000, 1, nullptr, "h264", "avc1",
        "mpeg", ""},
       {"stereo 16 kHz", "video.h264", 264, 25.0, "stereo.alaw", 1, 16000, 2, nullptr, "h264",
        "avc1", "h264", ""},
