@@ -43,4 +43,21 @@ Result<std::string> CreateUniqueDirectory(std::string_view parent, std::string_v
                      ": no unused name found");
 }
 
+Error RemoveTree(std::string_view path) {
+  Result<EntryKind> kind = EntryKindOf(path);
+  if (!kind) return kind.error();
+  if (*kind == EntryKind::kFile) return RemoveFile(path);
+  if (*kind == EntryKind::kFolderLink) return RemoveEmptyDirectory(path);
+  Result<std::vector<std::string>> names = ListDirectory(path);
+  if (!names) return names.error();
+  // Everything removable goes; the first failure is reported.
+  Error first;
+  for (const std::string& name : *names) {
+    Error err = RemoveTree(JoinPath(path, name));
+    if (err && !first) first = std::move(err);
+  }
+  if (first) return first;
+  return RemoveEmptyDirectory(path);
+}
+
 }  // namespace kd::base

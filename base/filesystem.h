@@ -32,6 +32,12 @@ Error RemoveEmptyDirectory(std::string_view path);
 /// removed, never followed.
 Error RemoveTree(std::string_view path);
 
+/// What a path names, the link itself rather than its target: a POSIX
+/// symbolic link is a file (unlinked), a Windows reparse point on a folder
+/// a folder link (removed as an empty folder).
+enum class EntryKind { kFile, kFolder, kFolderLink };
+Result<EntryKind> EntryKindOf(std::string_view path);
+
 /// The names (not paths) in a folder, without "." and "..".
 Result<std::vector<std::string>> ListDirectory(std::string_view path);
 

@@ -9,7 +9,6 @@
 #include "base/environment.h"
 #include "base/filesystem.h"
 #include "base/os_error.h"
-#include "base/path.h"
 
 namespace kd::base {
 
@@ -57,19 +56,10 @@ Result<std::vector<std::string>> ListDirectory(std::string_view path) {
   return names;
 }
 
-Error RemoveTree(std::string_view path) {
+Result<EntryKind> EntryKindOf(std::string_view path) {
   struct stat info {};
   if (::lstat(std::string(path).c_str(), &info) != 0) return PathError("remove", path, errno);
-  if (!S_ISDIR(info.st_mode)) return RemoveFile(path);
-  Result<std::vector<std::string>> names = ListDirectory(path);
-  if (!names) return names.error();
-  Error first;
-  for (const std::string& name : *names) {
-    Error err = RemoveTree(JoinPath(path, name));
-    if (err && !first) first = std::move(err);
-  }
-  if (first) return first;
-  return RemoveEmptyDirectory(path);
+  return S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kFile;
 }
 
 std::string TempDirectory() {

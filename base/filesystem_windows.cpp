@@ -61,22 +61,13 @@ Result<std::vector<std::string>> ListDirectory(std::string_view path) {
   return names;
 }
 
-Error RemoveTree(std::string_view path) {
+Result<EntryKind> EntryKindOf(std::string_view path) {
   const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathError("remove", path, GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return EntryKind::kFile;
   // A reparse point (link or junction) is removed itself, never entered.
-  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (!folder) return RemoveFile(path);
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return RemoveEmptyDirectory(path);
-  Result<std::vector<std::string>> names = ListDirectory(path);
-  if (!names) return names.error();
-  Error first;
-  for (const std::string& name : *names) {
-    Error err = RemoveTree(JoinPath(path, name));
-    if (err && !first) first = std::move(err);
-  }
-  if (first) return first;
-  return RemoveEmptyDirectory(path);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::kFolderLink;
+  return EntryKind::kFolder;
 }
 
 std::string TempDirectory() {
