@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds the native preset and runs every benchmark. The large
+# recordings are made on the first run, inside the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+cmake --preset linux
+cmake --build --preset linux --target converter_bench kdffmpeg_bench ui_frame_bench
+for bench in converter/converter_bench kdffmpeg/kdffmpeg_bench ui/ui_frame_bench; do
+  echo "== $bench"
+  "build/linux/bench/$bench"
+done
