@@ -1,0 +1,55 @@
+// clean_path_test.cpp - the platform's path join and cleaning.
+#include "kdconverter/clean_path.h"
+
+#include <gtest/gtest.h>
+
+#include "base/path.h"
+
+namespace kd::app {
+namespace {
+
+// Expected texts are written with "/" and given the system's separator.
+std::string sys(std::string s) {
+  for (char& c : s) {
+    if (c == '/') c = base::kPathSeparator;
+  }
+  return s;
+}
+
+TEST(CleanPath, SeparatorsDotsAndVolumes) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", "."},
+      {"a//b", "a/b"},
+      {"a\\b/c", "a/b/c"},
+      {"a/./b/", "a/b"},
+      {"a/b/../c", "a/c"},
+      {"a/..", "."},
+      {"../a", "../a"},
+      {"a/../../b", "../b"},
+      {"/..", "/"},
+      {"/a/../..", "/"},
+      {"C:\\Videos\\\\out\\", "C:/Videos/out"},
+      {"C:\\..\\x", "C:/x"},
+      {"C:x", "C:x"},
+      {"\\\\server\\share\\a\\..\\b", "//server/share/b"},
+      {"\\\\server\\share", "//server/share"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(cleanPath(c.in), sys(c.out));
+  }
+}
+
+TEST(JoinPath, OneSeparatorAndEmptyPartsLeftOut) {
+  EXPECT_EQ(joinPath("C:\\out\\", "a.mp4"), sys("C:/out/a.mp4"));
+  EXPECT_EQ(joinPath("/out/x/..", "a.mp4"), sys("/out/a.mp4"));
+  EXPECT_EQ(joinPath("", "a.mp4"), "a.mp4");
+  EXPECT_EQ(joinPath("dir", ""), "dir");
+  EXPECT_EQ(joinPath("", ""), "");
+}
+
+}  // namespace
+}  // namespace kd::app
