@@ -1,0 +1,98 @@
+// menu.cpp - the settings panel under the menu button, over a light scrim.
+#include "kdconverter/config.h"
+#include "kdconverter/draw.h"
+#include "kdconverter/ui_state.h"
+#include "ui/flex.h"
+
+namespace kd::app {
+
+namespace {
+constexpr std::string_view kSeparator = "—";
+}  // namespace
+
+std::vector<menuItem> UI::menuItems(const texts& t) {
+  auto row = [](std::string_view label, ui::Clickable* btn, bool checked, bool radio, bool header) {
+    return menuItem{std::string(label), btn, checked, radio, header};
+  };
+  return {
+      row(t[6], nullptr, false, false, true),
+      row(t[7], &mnRU, lang != LangEN, true, false),
+      row(t[8], &mnEN, lang == LangEN, true, false),
+      row(t[15], nullptr, false, false, true),
+      row(t[14], &mnDark, dark, true, false),
+      row(t[9], nullptr, false, false, true),
+      row(t[10], &mnAspNone, aspect.empty(), true, false),
+      row(t[11], &mnAsp43, aspect == "4:3", true, false),
+      row(t[12], &mnAsp169, aspect == "16:9", true, false),
+      row(t[13], nullptr, false, false, true),
+      row(t[14], &mnG711, filterG711, true, false),
+      row(t[16], nullptr, false, false, true),
+      row(shortenPath(outputDir, t[17]), &mnStorage, false, false, false),
+      row(kSeparator, nullptr, false, false, true),
+      row(t[18], &mnAbout, false, false, false),
+  };
+}
+
+ui::Dimensions UI::layoutMenu(ui::LayoutContext ctx, const texts& t) {
+  menuOverlay.Layout(ctx, [&](ui::LayoutContext c) {
+    fill(c, kMenuScrim);
+    return ui::Dimensions{c.Constraints.Max};
+  });
+  const int w = ctx.Dp(230), m = ctx.Dp(10), y = ctx.Dp(52);
+  const int x = std::max(m, ctx.Constraints.Max.X - w - m);
+  ui::StackGuard at = ctx.Ops->PushOffset({x, y});
+  const std::vector<menuItem> items = menuItems(t);
+  ui::LayoutContext c = ctx;
+  c.Constraints.Min = {w, 0};
+  c.Constraints.Max.X = w;
+  auto macro = c.Ops->Record();
+  const ui::Dimensions body = menuBody(c, items);
+  ui::CallOp rows = macro.Stop();
+  const int h = body.Size.Y;
+  fillRoundRect(c, w, h, 8, pal.Border);
+  ui::StackGuard inner = c.Ops->PushOffset({1, 1});
+  fillRoundRect(c, w - 2, h - 2, 7, pal.Surface);
+  rows.Add(*c.Ops);
+  return body;
+}
+
+ui::Dimensions UI::menuBody(ui::LayoutContext ctx, const std::vector<menuItem>& items) {
+  return ui::Inset{6, 6, 0, 0}.Layout(ctx, [&](ui::LayoutContext c) {
+    std::vector<ui::FlexChild> rows;
+    rows.reserve(items.size());
+    for (const menuItem& item : items) {
+      rows.push_back(ui::Rigid([&](ui::LayoutContext r) { return menuRow(r, item); }));
+    }
+    return ui::Flex{ui::Axis::Vertical}.Layout(c, rows);
+  });
+}
+
+ui::Dimensions UI::menuRow(ui::LayoutContext ctx, const menuItem& item) {
+  if (item.header && item.label == kSeparator) {
+    return ui::Inset{4, 4, 8, 8}.Layout(ctx, [&](ui::LayoutContext c) {
+      const int w = c.Constraints.Max.X, h = c.Dp(1);
+      drawRect(c, pal.Border, w, h);
+      return ui::Dimensions{{w, h}};
+    });
+  }
+  if (item.header) {
+    return ui::Inset{6, 2, 12, 12}.Layout(
+        ctx, [&](ui::LayoutContext c) { return text(c, item.label, 11.5f, pal.FgDim); });
+  }
+  auto content = [&](ui::LayoutContext c) {
+    c.Constraints.Min.X = c.Constraints.Max.X;
+    return ui::Inset{7, 7, 12, 12}.Layout(c, [&](ui::LayoutContext in) {
+      return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}.Layout(
+          in, {ui::Rigid([&](ui::LayoutContext mk) {
+                 mk.Constraints.Min = {};
+                 return text(mk, item.checked ? "• " : "  ", 13.5f, pal.Primary);
+               }),
+               ui::Flexed(
+                   1, [&](ui::LayoutContext lb) { return text(lb, item.label, 13.5f, pal.Fg); })});
+    });
+  };
+  if (item.btn == nullptr) return content(ctx);
+  return item.btn->Layout(ctx, content);
+}
+
+}  // namespace kd::app

@@ -1,0 +1,123 @@
+// screens_input_test.cpp - where presses land on the screens, through the
+// toolkit's router: buttons, rows, the move area and the overlays' scrims.
+#include <gtest/gtest.h>
+
+#include "kdconverter/screen_harness.h"
+
+namespace kd::app {
+namespace {
+
+struct fakeWindow : windowControl {
+  std::vector<uint32_t> performed;
+  void Perform(uint32_t actions) override { performed.push_back(actions); }
+  void Invalidate() override {}
+};
+
+// At 96 dpi: the bar is 48 px, the buttons sit in 7..41, the window buttons
+// are 28 px squares ending 10 px from the right edge, the header is 30 px
+// and the rows 34 px below it.
+constexpr ui::Point kCloseBtn{760 - 10 - 14, 24};
+constexpr ui::Point kMinBtn{760 - 10 - 28 - 2 - 14, 24};
+constexpr ui::Point kStartBtn{20, 24};
+constexpr ui::Point kBarGap{400, 24};
+constexpr ui::Point kAboveWinBtn{kCloseBtn.X, 8};
+ui::Point rowAt(int i) { return {300, float(48 + 30 + 34 * i + 17)}; }
+
+TEST(ScreensInput, ToolbarMovesTheWindowOnlyOutsideItsButtons) {
+  screenHarness h;
+  h.frame();
+  struct probe {
+    const char* name;
+    ui::Point at;
+    bool moves;
+  };
+  const probe probes[] = {
+      {"gap", kBarGap, true},      {"margin", {3, 3}, true},    {"above win", kAboveWinBtn, true},
+      {"start", kStartBtn, false}, {"close", kCloseBtn, false}, {"min", kMinBtn, false},
+      {"list", rowAt(3), false},
+  };
+  for (const probe& p : probes) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(h.router.ActionAt(p.at) == std::optional<ui::SystemAction>(128), p.moves);
+  }
+}
+
+TEST(ScreensInput, WindowButtonsPerformTheirActions) {
+  screenHarness h;
+  fakeWindow win;
+  h.state.win = &win;
+  h.frame();
+  h.click(kMinBtn);
+  h.frame();
+  h.click(kCloseBtn);
+  h.frame();
+  EXPECT_EQ(win.performed, (std::vector<uint32_t>{1, 64}));
+}
+
+TEST(ScreensInput, RowsSelectAndTheDeleteButtonRemoves) {
+  screenHarness h;
+  for (int i = 0; i < 3; ++i) h.addRow("f" + std::to_string(i) + ".avi", 10, StatusWaiting);
+  h.frame();
+  h.click(rowAt(1));
+  h.frame();
+  EXPECT_EQ(h.state.selected, 1);
+  // The delete button: 8 px after the row's 14 px inset, centred in the row.
+  h.click({14 + 4, rowAt(1).Y});
+  h.frame();
+  ASSERT_EQ(h.state.files.size(), 2u);
+  EXPECT_EQ(h.state.files[1].Name, "f2.avi");
+  EXPECT_EQ(h.state.selected, 1);
+}
+
+TEST(ScreensInput, MenuScrimTakesWhatLiesBeneath) {
+  screenHarness h;
+  fakeWindow win;
+  h.state.win = &win;
+  h.addRow("a.avi", 1, StatusWaiting);
+  h.frame();
+  h.click({640, 24});  // the menu button, left of the window buttons
+  h.frame();
+  ASSERT_TRUE(h.state.menuOpen);
+  EXPECT_EQ(h.router.ActionAt(kBarGap), std::nullopt) << "the bar does not move the window";
+  struct press {
+    const char* name;
+    ui::Point at;
+  };
+  const press presses[] = {
+      {"toolbar close", kCloseBtn},    {"row", rowAt(0)},      {"menu button", {640, 24}},
+      {"panel top margin", {600, 55}}, {"header", {600, 343}}, {"separator", {600, 448}},
+  };
+  for (const press& p : presses) {
+    SCOPED_TRACE(p.name);
+    h.state.menuOpen = true;
+    h.frame();
+    h.click(p.at);
+    h.frame();
+    EXPECT_FALSE(h.state.menuOpen);
+  }
+  EXPECT_TRUE(win.performed.empty());
+  EXPECT_EQ(h.state.selected, -1);
+}
+
+TEST(ScreensInput, MenuAboutRowOpensTheBoxAndAnyPressClosesIt) {
+  screenHarness h;
+  h.state.menuOpen = true;
+  h.frame();
+  h.click({600, 469});  // the About row, the panel's last
+  h.frame();
+  ASSERT_TRUE(h.state.aboutOpen);
+  EXPECT_FALSE(h.state.menuOpen);
+  const ui::Point presses[] = {{5, 5}, {380, 260}, kCloseBtn, rowAt(0)};
+  for (ui::Point p : presses) {
+    SCOPED_TRACE(std::to_string(p.X) + "," + std::to_string(p.Y));
+    h.state.aboutOpen = true;
+    h.frame();
+    h.click(p);
+    h.frame();
+    EXPECT_FALSE(h.state.aboutOpen);
+    EXPECT_FALSE(h.state.menuOpen);
+  }
+}
+
+}  // namespace
+}  // namespace kd::app
