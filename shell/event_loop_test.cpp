@@ -148,8 +148,9 @@ TEST(EventLoopTest, InvalidationDuringADeliveryNeedsNoPostedWakeup) {
   });
   EXPECT_EQ(Files(loop.Event()), std::vector<std::string>{"x"});
   // The client now holds the drop and the window thread waits in the
-  // delivery, or is about to: until it waits, a request takes the posted
-  // road once and is then absorbed by the waiting token.
+  // delivery, or is about to. Until it waits, a request takes the posted
+  // road: it posts at most once, and nothing while a token waits in the slot.
+  // The delivery serves that token itself, so a later request may post again.
   for (;;) {
     int before = posts;
     bool direct = loop.Invalidate();
@@ -157,9 +158,9 @@ TEST(EventLoopTest, InvalidationDuringADeliveryNeedsNoPostedWakeup) {
       EXPECT_EQ(posts, before);
       break;
     }
+    EXPECT_LE(posts - before, 1);
     std::this_thread::yield();
   }
-  EXPECT_LE(posts, 1);
   EXPECT_TRUE(std::holds_alternative<wakeupEvent>(loop.Event()));
 
   // Ends the window: the destroy is recorded inside this delivery (the
