@@ -43,7 +43,14 @@ void eventLoop::FlushEvents() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{delivering};
-  while (std::optional<WindowEvent> e = win.nextEvent()) deliverEvent(std::move(*e));
+  while (std::optional<WindowEvent> e = win.nextEvent()) {
+    // Once the client holds the DestroyEvent it may make a new window on the
+    // same Window at once, so this thread must not touch the Window again.
+    // Nothing is left to deliver anyway: the destroy emptied the summary.
+    bool destroyed = std::holds_alternative<DestroyEvent>(*e);
+    deliverEvent(std::move(*e));
+    if (destroyed) return;
+  }
 }
 
 void eventLoop::Wakeup() {

@@ -131,6 +131,20 @@ TEST(WindowTest, FailedCreationDeliversItsErrorOnceThenANewWindowWorks) {
   EXPECT_FALSE(CloseAndDrain(w, fake).Err);
 }
 
+TEST(WindowTest, WindowMadeAgainRightAfterTheDestroyIsNotTouchedByTheOldThread) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  (void)Next<Win32ViewEvent>(w);
+  w.Perform(CloseAction);
+  (void)Next<DestroyEvent>(w);
+  // No wait for the old window thread: the new window's thread and this one
+  // use the Window at once.
+  ConfigEvent cfg = Next<ConfigEvent>(w);
+  EXPECT_EQ(cfg.config.Size, (ui::ImagePoint{800, 600}));
+  EXPECT_EQ(fake.drivers.size(), 2u);
+  EXPECT_FALSE(CloseAndDrain(w, fake).Err);
+}
+
 TEST(WindowTest, RunExecutesOnTheWindowThreadAndWaits) {
   FakePlatform fake;
   Window w(fake.Make());
