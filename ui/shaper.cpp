@@ -151,14 +151,16 @@ void BreakParagraph(const Line& para, float maxWidth, std::vector<Line>& out) {
     while (end < para.size()) {
       const Glyph& g = para[end];
       if (g.Code == U' ') lastSpace = end;
-      // Spaces may hang past the edge; they are trimmed.
+      // Spaces may hang past the edge.
       if (g.Code != U' ' && w + g.Advance > maxWidth + 0.01f && end > start) break;
       w += g.Advance;
       ++end;
     }
     if (end < para.size() && lastSpace != SIZE_MAX && lastSpace > start) end = lastSpace + 1;
     Line line(para.begin() + long(start), para.begin() + long(end));
-    TrimTrailingSpaces(line);
+    // Spaces at a break hang into the margin; a paragraph's own trailing
+    // spaces keep their width, so "• " and "  " marks line up.
+    if (end < para.size()) TrimTrailingSpaces(line);
     out.push_back(std::move(line));
     start = end;
     // A wrapped line starts at its first word.
