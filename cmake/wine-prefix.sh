@@ -9,7 +9,8 @@ start)
   mkdir -p "$WINEPREFIX"
   # Persistent: each test program then starts in a fraction of a second.
   # Its output must not hold the test runner's pipes open.
-  wineserver -p </dev/null >/dev/null 2>&1
+  # A server may already run for the prefix (a repeated ctest run).
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   wineboot -i </dev/null >/dev/null 2>&1
   ;;
 stop)
