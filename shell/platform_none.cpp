@@ -1,8 +1,8 @@
 // platform_none.cpp - the shell's platform where no window driver is built.
 //
-// Native builds run the shell's logic and tests without a native window, and
-// so does the Windows build until its Win32 driver is there. A window created
-// here fails at once, the way a failed creation reaches the client anywhere.
+// Native builds run the shell's logic and tests without a native window. A
+// window created here fails at once, the way a failed creation reaches the
+// client anywhere.
 #include "shell/app.h"
 #include "shell/window.h"
 

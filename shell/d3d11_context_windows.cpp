@@ -1,0 +1,169 @@
+// d3d11_context_windows.cpp - the Direct3D 11 GPU context: a device and a
+// DXGI swap chain on the window, and a render target on its back buffer.
+#include <d3d11.h>
+#include <dxgi.h>
+
+#include <cstdio>
+
+#include "shell/d3d11_context_windows.h"
+#include "shell/window_windows.h"
+
+namespace kd::shell {
+
+namespace {
+
+// Holds one COM reference.
+template <typename T>
+class comRef {
+ public:
+  comRef() = default;
+  comRef(const comRef&) = delete;
+  comRef& operator=(const comRef&) = delete;
+  ~comRef() { Reset(); }
+  T** Out() {
+    Reset();
+    return &p;
+  }
+  T* operator->() const { return p; }
+  T* Get() const { return p; }
+  T* Take() {
+    T* t = p;
+    p = nullptr;
+    return t;
+  }
+  void Reset() {
+    if (p != nullptr) p->Release();
+    p = nullptr;
+  }
+
+ private:
+  T* p = nullptr;
+};
+
+base::Error hresultError(const char* call, HRESULT hr) {
+  char buf[96];
+  std::snprintf(buf, sizeof(buf), "%s: 0x%lx", call, static_cast<unsigned long>(hr));
+  return base::Error::Fail(buf);
+}
+
+constexpr HRESULT kOccluded = HRESULT(0x087A0001);
+
+class d3d11Context final : public context {
+ public:
+  d3d11Context(nativeWindow& win, ID3D11Device* dev, ID3D11DeviceContext* ctx,
+               IDXGISwapChain* swchain)
+      : win(&win), dev(dev), ctx(ctx), swchain(swchain) {}
+  ~d3d11Context() override { Release(); }
+
+  ui::GPUAPI API() const override { return ui::Direct3D11{dev}; }
+
+  base::Error Lock() override {
+    ID3D11RenderTargetView* views[1] = {renderTarget};
+    ctx->OMSetRenderTargets(1, views, nullptr);
+    return {};
+  }
+
+  base::Error Present() override {
+    return mapResult("IDXGISwapChainPresent", swchain->Present(1, 0));
+  }
+
+  base::Error Refresh() override {
+    ui::ImagePoint size = win->HWND().size;
+    if (renderTarget != nullptr && size.X == width && size.Y == height) return {};
+    releaseFBO();
+    HRESULT hr = swchain->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, 0);
+    if (hr == kOccluded) return {};  // tried again at the next Refresh
+    if (auto err = mapResult("IDXGISwapChainResizeBuffers", hr)) return err;
+    width = size.X;
+    height = size.Y;
+    comRef<ID3D11Texture2D> buffer;
+    hr = swchain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.Out()));
+    if (FAILED(hr)) return hresultError("IDXGISwapChainGetBuffer", hr);
+    ID3D11RenderTargetView* view = nullptr;
+    hr = dev->CreateRenderTargetView(buffer.Get(), nullptr, &view);
+    if (FAILED(hr)) return hresultError("DeviceCreateRenderTargetView", hr);
+    renderTarget = view;
+    return {};
+  }
+
+  void Release() override {
+    releaseFBO();
+    if (swchain != nullptr) swchain->Release();
+    if (ctx != nullptr) ctx->Release();
+    if (dev != nullptr) dev->Release();
+    win = nullptr;
+    dev = nullptr;
+    ctx = nullptr;
+    swchain = nullptr;
+    width = height = 0;
+  }
+
+  base::Result<ui::RenderTarget> RenderTarget() override {
+    return ui::RenderTarget{ui::Direct3D11RenderTarget{renderTarget}};
+  }
+
+  void Unlock() override {}
+
+ private:
+  static base::Error mapResult(const char* call, HRESULT hr) {
+    if (hr == kOccluded || SUCCEEDED(hr)) return {};
+    if (hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET ||
+        hr == HRESULT(0x88760870)) {
+      return ErrDeviceLost();
+    }
+    return hresultError(call, hr);
+  }
+
+  void releaseFBO() {
+    if (renderTarget != nullptr) renderTarget->Release();
+    renderTarget = nullptr;
+  }
+
+  nativeWindow* win;
+  ID3D11Device* dev;
+  ID3D11DeviceContext* ctx;
+  IDXGISwapChain* swchain;
+  ID3D11RenderTargetView* renderTarget = nullptr;
+  int width = 0, height = 0;
+};
+
+base::Result<IDXGISwapChain*> createSwapChain(ID3D11Device* dev, ::HWND hwnd) {
+  comRef<IDXGIDevice> dxgiDev;
+  HRESULT hr = dev->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgiDev.Out()));
+  if (FAILED(hr)) return WrapError("NewContext", hresultError("QueryInterface", hr));
+  comRef<IDXGIAdapter> adapter;
+  hr = dxgiDev->GetAdapter(adapter.Out());
+  if (FAILED(hr)) return WrapError("NewContext", hresultError("GetAdapter", hr));
+  comRef<IDXGIFactory> factory;
+  hr = adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(factory.Out()));
+  if (FAILED(hr)) return WrapError("NewContext", hresultError("GetParent", hr));
+  DXGI_SWAP_CHAIN_DESC desc{};
+  desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+  desc.SampleDesc.Count = 1;
+  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  desc.BufferCount = 1;
+  desc.OutputWindow = hwnd;
+  desc.Windowed = TRUE;
+  desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+  IDXGISwapChain* swchain = nullptr;
+  hr = factory->CreateSwapChain(dev, &desc, &swchain);
+  if (FAILED(hr)) return WrapError("NewContext", hresultError("CreateSwapChain", hr));
+  return swchain;
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<context>> newD3D11Context(nativeWindow& win) {
+  comRef<ID3D11Device> dev;
+  comRef<ID3D11DeviceContext> ctx;
+  D3D_FEATURE_LEVEL level{};
+  HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                 D3D11_SDK_VERSION, dev.Out(), &level, ctx.Out());
+  if (FAILED(hr)) return WrapError("NewContext", hresultError("D3D11CreateDevice", hr));
+  auto swchain = createSwapChain(dev.Get(), win.HWND().hwnd);
+  if (!swchain.ok()) return swchain.error();
+  return std::unique_ptr<context>(
+      std::make_unique<d3d11Context>(win, dev.Take(), ctx.Take(), *swchain));
+}
+
+}  // namespace kd::shell

@@ -1,0 +1,447 @@
+// window_proc_windows.cpp - the window procedure: input translation, the
+// undecorated window's non-client answers, size and destroy reporting.
+#include <windowsx.h>
+
+#include <chrono>
+
+#include "base/utf.h"
+#include "shell/fatal.h"
+#include "shell/window_windows.h"
+
+namespace kd::shell {
+
+namespace {
+
+constexpr WORD kMousePointerID = 1;  // the id Windows gives the mouse pointer
+
+std::chrono::nanoseconds messageTime() {
+  return std::chrono::milliseconds(static_cast<DWORD>(GetMessageTime()));
+}
+
+bool isMaximized(::HWND h) {
+  WINDOWPLACEMENT p{};
+  p.length = sizeof(p);
+  GetWindowPlacement(h, &p);
+  return p.showCmd == SW_SHOWMAXIMIZED;
+}
+
+POINTER_INFO pointerInfo(WPARAM wParam) {
+  POINTER_INFO info{};
+  if (!GetPointerInfo(LOWORD(wParam), &info)) {
+    fatal("GetPointerInfo failed: " + systemErrorText(GetLastError()));
+  }
+  return info;
+}
+
+ui::Event cancelEvent() {
+  ui::PointerEvent e;
+  e.Kind = ui::PointerKind::Cancel;
+  return e;
+}
+
+}  // namespace
+
+int hitCode(ui::ImagePoint border, ui::ImagePoint size, WindowMode mode, bool overMoveArea, int x,
+            int y) {
+  if (mode == WindowMode::Windowed) {
+    bool top = y <= border.Y, bottom = y >= size.Y - border.Y;
+    bool left = x <= border.X, right = x >= size.X - border.X;
+    if (top && left) return HTTOPLEFT;
+    if (top && right) return HTTOPRIGHT;
+    if (bottom && left) return HTBOTTOMLEFT;
+    if (bottom && right) return HTBOTTOMRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+  }
+  return overMoveArea ? HTCAPTION : HTCLIENT;
+}
+
+int window::hitTest(int x, int y) {
+  bool move = false;
+  // The move area is asked for only where no resize border answers.
+  int code = hitCode(borderSize, config.Size, config.Mode, false, x, y);
+  if (code != HTCLIENT) return code;
+  if (w != nullptr) {
+    std::optional<WindowAction> a = w->ActionAt(ui::Point{float(x), float(y)});
+    move = a.has_value() && *a == MoveAction;
+  }
+  return move ? HTCAPTION : HTCLIENT;
+}
+
+ui::Modifiers getModifiers() {
+  auto held = [](int vk) { return (GetKeyState(vk) & 0x1000) != 0; };
+  ui::Modifiers m = 0;
+  if (held(VK_LWIN) || held(VK_RWIN)) m |= ui::ModSuper;
+  if (held(VK_MENU)) m |= ui::ModAlt;
+  if (held(VK_CONTROL)) m |= ui::ModCtrl;
+  if (held(VK_SHIFT)) m |= ui::ModShift;
+  return m;
+}
+
+std::optional<std::string> convertKeyCode(WPARAM code) {
+  if (code >= '0' && code <= '9') return std::string(1, char(code));
+  if (code >= 'A' && code <= 'Z') return std::string(1, char(code));
+  if (code >= VK_F1 && code <= VK_F12) return "F" + std::to_string(code - VK_F1 + 1);
+  switch (code) {
+    case VK_BACK:
+      return "⌫";
+    case VK_TAB:
+      return "Tab";
+    case VK_RETURN:
+      return "⏎";
+    case VK_SHIFT:
+      return "Shift";
+    case VK_CONTROL:
+      return "Ctrl";
+    case VK_MENU:
+      return "Alt";
+    case VK_ESCAPE:
+      return "⎋";
+    case VK_SPACE:
+      return "Space";
+    case VK_PRIOR:
+      return "⇞";
+    case VK_NEXT:
+      return "⇟";
+    case VK_END:
+      return "⇲";
+    case VK_HOME:
+      return "⇱";
+    case VK_LEFT:
+      return "←";
+    case VK_UP:
+      return "↑";
+    case VK_RIGHT:
+      return "→";
+    case VK_DOWN:
+      return "↓";
+    case VK_DELETE:
+      return "⌦";
+    case VK_LWIN:
+    case VK_RWIN:
+      return "Super";
+    case VK_OEM_1:
+      return ";";
+    case VK_OEM_PLUS:
+      return "+";
+    case VK_OEM_COMMA:
+      return ",";
+    case VK_OEM_MINUS:
+      return "-";
+    case VK_OEM_PERIOD:
+      return ".";
+    case VK_OEM_2:
+      return "/";
+    case VK_OEM_3:
+      return "`";
+    case VK_OEM_4:
+      return "[";
+    case VK_OEM_5:
+    case VK_OEM_102:
+      return "\\";
+    case VK_OEM_6:
+      return "]";
+    case VK_OEM_7:
+      return "'";
+    default:
+      return std::nullopt;
+  }
+}
+
+POINT coordsFromlParam(LPARAM lParam) {
+  return POINT{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
+}
+
+ui::Buttons getPointerButtons(uint32_t flags) {
+  ui::Buttons b = 0;
+  if (flags & 0x10) b |= ui::ButtonPrimary;
+  if (flags & 0x20) b |= ui::ButtonSecondary;
+  if (flags & 0x40) b |= ui::ButtonTertiary;
+  if (flags & 0x80) b |= ui::ButtonFourth;
+  if (flags & 0x100) b |= ui::ButtonFifth;
+  return b;
+}
+
+ui::Buttons mouseButtons(WPARAM wParam) {
+  ui::Buttons b = 0;
+  if (wParam & MK_LBUTTON) b |= ui::ButtonPrimary;
+  if (wParam & MK_RBUTTON) b |= ui::ButtonSecondary;
+  if (wParam & MK_MBUTTON) b |= ui::ButtonTertiary;
+  if (wParam & MK_XBUTTON1) b |= ui::ButtonFourth;
+  if (wParam & MK_XBUTTON2) b |= ui::ButtonFifth;
+  return b;
+}
+
+bool isPrintable(uint32_t cp) {
+  if (cp == 0x20) return true;
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+  if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+  if (cp > 0x10FFFF) return false;
+  if (cp > 0xFFFF) {
+    // Outside the basic plane: the supplementary planes of scripts and symbols.
+    return cp < 0xE0000;
+  }
+  wchar_t ch = wchar_t(cp);
+  WORD type1 = 0, type3 = 0;
+  if (!GetStringTypeW(CT_CTYPE1, &ch, 1, &type1) || (type1 & C1_DEFINED) == 0) return false;
+  if (type1 & (C1_SPACE | C1_CNTRL)) return false;
+  if (type1 & (C1_ALPHA | C1_DIGIT | C1_PUNCT)) return true;
+  if (GetStringTypeW(CT_CTYPE3, &ch, 1, &type3) &&
+      (type3 & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK | C3_SYMBOL))) {
+    return true;
+  }
+  return false;
+}
+
+void window::pointerUpdate(ui::PointerKind kind, ui::PointerSource source, ui::PointerID id,
+                           ui::Buttons buttons, POINT screen) {
+  if (!config.Focused) SetFocus(hwnd);
+  ScreenToClient(hwnd, &screen);
+  ui::PointerEvent e;
+  e.Kind = kind;
+  e.Source = source;
+  e.ID = id;
+  e.Buttons = buttons;
+  e.Position = {float(screen.x), float(screen.y)};
+  e.Time = messageTime();
+  e.Modifiers = getModifiers();
+  ProcessEvent(ui::Event{e});
+}
+
+void window::scrollEvent(WPARAM wParam, LPARAM lParam, bool horizontal, ui::Modifiers mods,
+                         ui::Buttons buttons) {
+  POINT p = coordsFromlParam(lParam);
+  ScreenToClient(hwnd, &p);
+  float d = float(int16_t((wParam >> 16) & 0xFFFF));
+  ui::PointerEvent e;
+  e.Kind = ui::PointerKind::Scroll;
+  e.Source = ui::PointerSource::Mouse;
+  e.ID = 0;
+  e.Buttons = buttons;
+  e.Position = {float(p.x), float(p.y)};
+  if (horizontal) {
+    e.Scroll = {d, 0};
+  } else if (mods == ui::ModShift) {
+    e.Scroll = {-d, 0};
+  } else {
+    e.Scroll = {0, -d};
+  }
+  e.Time = messageTime();
+  e.Modifiers = mods;
+  ProcessEvent(ui::Event{e});
+}
+
+// The classic mouse messages, where the system sends no pointer messages:
+// the same events by the same rules, with the mouse as pointer 1.
+std::optional<LRESULT> window::mouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto client = [&] {
+    POINT p = coordsFromlParam(lParam);
+    ClientToScreen(hwnd, &p);
+    return p;
+  };
+  ui::Buttons buttons = mouseButtons(wParam);
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      pointerUpdate(ui::PointerKind::Move, ui::PointerSource::Mouse, kMousePointerID, buttons,
+                    client());
+      return std::nullopt;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+      SetCapture(hwnd);
+      mouseCaptured = true;
+      pointerUpdate(ui::PointerKind::Press, ui::PointerSource::Mouse, kMousePointerID, buttons,
+                    client());
+      return std::nullopt;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+      // Our own release is no loss of capture.
+      mouseCaptured = false;
+      ReleaseCapture();
+      pointerUpdate(ui::PointerKind::Release, ui::PointerSource::Mouse, kMousePointerID, buttons,
+                    client());
+      return std::nullopt;
+    case WM_CAPTURECHANGED:
+      if (mouseCaptured && reinterpret_cast<::HWND>(lParam) != hwnd) {
+        mouseCaptured = false;
+        pointerUpdate(ui::PointerKind::Cancel, ui::PointerSource::Mouse, kMousePointerID, 0,
+                      client());
+      }
+      return std::nullopt;
+    case WM_MOUSEWHEEL:
+      scrollEvent(wParam, lParam, false, getModifiers(), mouseButtons(LOWORD(wParam)));
+      return std::nullopt;
+    case WM_MOUSEHWHEEL:
+      scrollEvent(wParam, lParam, true, getModifiers(), mouseButtons(LOWORD(wParam)));
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+LRESULT CALLBACK windowProc(::HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  window* win = windowMap().Load(hwnd);
+  if (win == nullptr || win->hwnd == nullptr) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return win->handle_(msg, wParam, lParam);
+}
+
+LRESULT window::handle_(UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto def = [&] { return DefWindowProcW(hwnd, msg, wParam, lParam); };
+  switch (msg) {
+    case WM_DESTROY: {
+      ProcessEvent(Win32ViewEvent{});
+      ProcessEvent(DestroyEvent{});
+      w = nullptr;
+      wakeHWND.store(nullptr);
+      if (hdc != nullptr) {
+        ReleaseDC(hwnd, hdc);
+        hdc = nullptr;
+      }
+      hwnd = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      config.Focused = msg == WM_SETFOCUS;
+      ProcessEvent(ConfigEvent{config});
+      return def();
+    case WM_PAINT:
+      draw(true);
+      return def();
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_CANCELMODE:
+      ProcessEvent(cancelEvent());
+      return def();
+    case WM_SETCURSOR:
+      cursorIn = LOWORD(lParam) == HTCLIENT;
+      if (cursorIn) {
+        ::SetCursor(cursor);
+        return 1;
+      }
+      return def();
+    case WM_GETMINMAXINFO: {
+      auto* mm = reinterpret_cast<MINMAXINFO*>(lParam);
+      ui::ImagePoint frame = config.Decorated ? frameDims : ui::ImagePoint{};
+      if (config.MinSize.X > 0 || config.MinSize.Y > 0) {
+        mm->ptMinTrackSize = POINT{config.MinSize.X + frame.X, config.MinSize.Y + frame.Y};
+      }
+      if (config.MaxSize.X > 0 || config.MaxSize.Y > 0) {
+        mm->ptMaxTrackSize = POINT{config.MaxSize.X + frame.X, config.MaxSize.Y + frame.Y};
+      }
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGED:
+      update();
+      return 0;
+    case WM_COPYDATA: {
+      auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      // No URL schemes are registered by this program: the launch URL is taken and dropped.
+      if (cds != nullptr && cds->dwData == ULONG_PTR(0xFFFFFF00)) return 1;
+      return def();
+    }
+    case WM_STYLECHANGED:
+      update();
+      return def();
+    case WM_NCCALCSIZE: {
+      if (config.Decorated) return def();
+      if (wParam != TRUE) return 0;
+      if (isMaximized(hwnd)) {
+        auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
+        MONITORINFO mi{};
+        mi.cbSize = sizeof(mi);
+        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+        params->rgrc[0] = mi.rcWork;
+      }
+      return 0;
+    }
+    case WM_NCHITTEST: {
+      if (config.Decorated) return def();
+      POINT p = coordsFromlParam(lParam);
+      ScreenToClient(hwnd, &p);
+      return hitTest(p.x, p.y);
+    }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: {
+      std::optional<std::string> name = convertKeyCode(wParam);
+      if (!name) return def();
+      ui::KeyEvent e;
+      e.Name = *name;
+      e.Modifiers = getModifiers();
+      e.State =
+          (msg == WM_KEYUP || msg == WM_SYSKEYUP) ? ui::KeyState::Release : ui::KeyState::Press;
+      ProcessEvent(ui::Event{e});
+      if (wParam == VK_F10 && (msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP)) return 0;
+      return def();
+    }
+    case WM_UNICHAR:
+      if (wParam == UNICODE_NOCHAR) return 1;
+      [[fallthrough]];
+    case WM_CHAR: {
+      uint32_t cp = uint32_t(wParam);
+      if (isPrintable(cp) && w != nullptr) {
+        std::wstring wide;
+        if (cp > 0xFFFF) {
+          wide.push_back(wchar_t(0xD800 + ((cp - 0x10000) >> 10)));
+          wide.push_back(wchar_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+          wide.push_back(wchar_t(cp));
+        }
+        w->EditorInsert(base::WideToUtf8(wide));
+        loop.FlushEvents();
+      }
+      return 1;
+    }
+    case WM_POINTERUPDATE:
+    case WM_POINTERDOWN:
+    case WM_POINTERUP:
+    case WM_POINTERCAPTURECHANGED: {
+      POINTER_INFO info = pointerInfo(wParam);
+      if (msg == WM_POINTERDOWN) SetCapture(hwnd);
+      if (msg == WM_POINTERUP) ReleaseCapture();
+      ui::PointerKind kind = ui::PointerKind::Move;
+      int change = int(info.ButtonChangeType);
+      if (change >= 1 && change <= 10) {
+        kind = change % 2 == 1 ? ui::PointerKind::Press : ui::PointerKind::Release;
+      }
+      if ((info.pointerFlags & 0x8000) != 0 || msg == WM_POINTERCAPTURECHANGED) {
+        kind = ui::PointerKind::Cancel;
+      }
+      ui::PointerSource source =
+          info.pointerType == PT_MOUSE ? ui::PointerSource::Mouse : ui::PointerSource::Touch;
+      pointerUpdate(kind, source, LOWORD(wParam), getPointerButtons(info.pointerFlags),
+                    coordsFromlParam(lParam));
+      return def();
+    }
+    case WM_POINTERWHEEL:
+    case WM_POINTERHWHEEL: {
+      ui::Modifiers mods = getModifiers();
+      POINTER_INFO info = pointerInfo(wParam);
+      scrollEvent(wParam, lParam, msg == WM_POINTERHWHEEL, mods,
+                  getPointerButtons(info.pointerFlags));
+      return def();
+    }
+    case WM_DPICHANGED:
+      return 1;
+    case WM_USER:
+      loop.Wakeup();
+      loop.FlushEvents();
+      return def();
+    default:
+      break;
+  }
+  if (mouseMessages) {
+    if (auto r = mouseMessage(msg, wParam, lParam)) return *r;
+  }
+  return def();
+}
+
+}  // namespace kd::shell
