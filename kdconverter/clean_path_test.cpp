@@ -4,17 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "base/path.h"
+#include "kdconverter/test_dir.h"
 
 namespace kd::app {
 namespace {
-
-// Expected texts are written with "/" and given the system's separator.
-std::string sys(std::string s) {
-  for (char& c : s) {
-    if (c == '/') c = base::kPathSeparator;
-  }
-  return s;
-}
 
 TEST(CleanPath, SeparatorsDotsAndVolumes) {
   struct Case {
@@ -39,13 +32,13 @@ TEST(CleanPath, SeparatorsDotsAndVolumes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(cleanPath(c.in), sys(c.out));
+    EXPECT_EQ(cleanPath(c.in), withSystemSeparators(c.out));
   }
 }
 
 TEST(JoinPath, OneSeparatorAndEmptyPartsLeftOut) {
-  EXPECT_EQ(joinPath("C:\\out\\", "a.mp4"), sys("C:/out/a.mp4"));
-  EXPECT_EQ(joinPath("/out/x/..", "a.mp4"), sys("/out/a.mp4"));
+  EXPECT_EQ(joinPath("C:\\out\\", "a.mp4"), withSystemSeparators("C:/out/a.mp4"));
+  EXPECT_EQ(joinPath("/out/x/..", "a.mp4"), withSystemSeparators("/out/a.mp4"));
   EXPECT_EQ(joinPath("", "a.mp4"), "a.mp4");
   EXPECT_EQ(joinPath("dir", ""), "dir");
   EXPECT_EQ(joinPath("", ""), "");

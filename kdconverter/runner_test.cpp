@@ -13,13 +13,6 @@
 namespace kd::app {
 namespace {
 
-std::string sys(std::string s) {
-  for (char& c : s) {
-    if (c == '/') c = base::kPathSeparator;
-  }
-  return s;
-}
-
 TEST(OutputPath, NameWithoutExtensionPlusMp4) {
   struct Case {
     const char* input;
@@ -38,7 +31,7 @@ TEST(OutputPath, NameWithoutExtensionPlusMp4) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(outputPath(c.input, c.dir), sys(c.out));
+    EXPECT_EQ(outputPath(c.input, c.dir), withSystemSeparators(c.out));
   }
 }
 
@@ -56,7 +49,7 @@ TEST(SafeOutputPath, NeverNamesTheInputItself) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input) + " in " + c.dir);
-    EXPECT_EQ(safeOutputPath(c.input, c.dir), sys(c.out));
+    EXPECT_EQ(safeOutputPath(c.input, c.dir), withSystemSeparators(c.out));
   }
 }
 
@@ -121,7 +114,7 @@ TEST(Worker, SendsEachRowsProgressThenTheEndMarker) {
   const std::vector<call> calls = engine.calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[1].input, "/in/bad.rkd");
-  EXPECT_EQ(calls[1].output, sys("/out/bad.mp4"));
+  EXPECT_EQ(calls[1].output, withSystemSeparators("/out/bad.mp4"));
   EXPECT_EQ(calls[1].options.Aspect, "16:9");
   EXPECT_TRUE(calls[1].options.Enhance);
 }
@@ -229,7 +222,7 @@ TEST_F(RunTest, ConvertsRowsNotDoneAndRecordsTheEngineText) {
   const std::vector<call> calls = engine.calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[2].input, "/in/c.avi");
-  EXPECT_EQ(calls[2].output, sys("/in/c.mp4"));
+  EXPECT_EQ(calls[2].output, withSystemSeparators("/in/c.mp4"));
   EXPECT_EQ(calls[2].options.Aspect, "4:3");
 }
 

@@ -1,4 +1,5 @@
-// test_dir.h - a private temporary folder for one test, removed afterwards.
+// test_dir.h - test support: a private temporary folder for one test, removed
+// afterwards, and expected paths in the system's spelling.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,14 @@
 #include "base/path.h"
 
 namespace kd::app {
+
+/// Expected paths are written with "/" and given the system's separator.
+inline std::string withSystemSeparators(std::string s) {
+  for (char& c : s) {
+    if (c == '/') c = base::kPathSeparator;
+  }
+  return s;
+}
 
 class TestDir {
  public:
