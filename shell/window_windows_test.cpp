@@ -104,6 +104,59 @@ TEST(Win32Input, PointerAndMouseButtons) {
             ui::ButtonPrimary | ui::ButtonSecondary | ui::ButtonFifth);
 }
 
+struct fakeBackend {
+  int priority;
+  const char* failure;  // nullptr: succeeds
+};
+
+class nullContext final : public context {
+ public:
+  ui::GPUAPI API() const override { return ui::OpenGLES{}; }
+  base::Error Lock() override { return {}; }
+  base::Error Present() override { return {}; }
+  base::Error Refresh() override { return {}; }
+  void Release() override {}
+  base::Result<ui::RenderTarget> RenderTarget() override {
+    return ui::RenderTarget{ui::OpenGLESRenderTarget{}};
+  }
+  void Unlock() override {}
+};
+
+TEST(Win32Window, NewContextTriesBackendsByPriority) {
+  struct Case {
+    std::vector<fakeBackend> backends;
+    const char* want;  // nullptr: a context
+  } cases[] = {
+      {{}, "NewContext: no available GPU drivers"},
+      {{{2, "egl: failed"}, {1, "d3d: failed"}},
+       "NewContext: failed to create a GPU device, tried: d3d: failed, egl: failed"},
+      {{{2, nullptr}, {1, "d3d: failed"}}, nullptr},
+  };
+  const std::vector<gpuAPI> saved = gpuAPIs();
+  Window owner;
+  callbacks cb(owner);
+  window rec(cb);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want ? c.want : "context");
+    gpuAPIs().clear();
+    for (const fakeBackend& b : c.backends) {
+      gpuAPIs().push_back(
+          {b.priority, [b](nativeWindow&) -> base::Result<std::unique_ptr<context>> {
+             if (b.failure != nullptr) return base::Error::Fail(b.failure);
+             return std::unique_ptr<context>(std::make_unique<nullContext>());
+           }});
+    }
+    auto got = rec.NewContext();
+    if (c.want == nullptr) {
+      EXPECT_TRUE(got.ok()) << got.error().text();
+    } else {
+      ASSERT_FALSE(got.ok());
+      EXPECT_EQ(got.error().text(), c.want);
+    }
+  }
+  gpuAPIs() = saved;
+}
+
 // Runs a shell command on the host and returns its standard output. Wine
 // gives no waitable handle for a host process, so its output file appears
 // only once complete, and that is awaited, bounded.
@@ -145,7 +198,7 @@ TEST(Win32Window, DrawsTakesAClickAndCloses) {
   win.Option({Title("kd-w32-test"), Size(320, 240), Decorated(false)});
   ui::Clickable click;
   ui::OpList ops;
-  bool clicked = false;
+  bool clicked = false, keyed = false;
   std::optional<base::Error> destroyed;
   ui::ImagePoint size;
 
@@ -164,6 +217,7 @@ TEST(Win32Window, DrawsTakesAClickAndCloses) {
     size = fe->Size;
     ui::LayoutContext ctx = NewContext(ops, *fe);
     if (click.Clicked(ctx)) clicked = true;
+    if (ctx.Source.Key(ui::KeyFilter{"A", ui::ModCtrl, 0})) keyed = true;
     click.Layout(ctx, [](ui::LayoutContext c) {
       c.Ops->SetColor(kFill);
       c.Ops->Paint();
@@ -173,7 +227,7 @@ TEST(Win32Window, DrawsTakesAClickAndCloses) {
     bool stop;
     {
       std::lock_guard lock(mu);
-      if (clicked) sawClick = true;
+      if (clicked && keyed) sawClick = true;
       stop = sawClick || giveUp;
     }
     cv.notify_all();
@@ -186,7 +240,7 @@ TEST(Win32Window, DrawsTakesAClickAndCloses) {
             " import -window root /tmp/kd-w32-test.png;"
             " eval $(xdotool getwindowgeometry --shell $id);"
             " import -window root -crop 1x1+$((X+20))+$((Y+20)) -depth 8 txt:- | tail -1;"
-            " xdotool mousemove --window $id 160 120 click 1");
+            " xdotool mousemove --window $id 160 120 click 1 key ctrl+a");
         std::unique_lock lock(mu);
         pixel = got;
         if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return sawClick; })) {
@@ -201,6 +255,7 @@ TEST(Win32Window, DrawsTakesAClickAndCloses) {
   EXPECT_EQ(size, (ui::ImagePoint{320, 240}));
   EXPECT_THAT(pixel, ::testing::HasSubstr("#3366CC")) << pixel;
   EXPECT_TRUE(clicked);
+  EXPECT_TRUE(keyed);
   ASSERT_TRUE(destroyed.has_value());
   EXPECT_FALSE(*destroyed) << destroyed->text();
 }
