@@ -463,8 +463,9 @@ void window::ShowTextInput(bool) {}
 void window::WriteClipboard(std::string, std::string) {}
 
 void newWindow(callbacks& cb, std::vector<Option> options) {
-  base::Channel<base::Token> created(0);
-  std::thread([&cb, &created, options = std::move(options)]() mutable {
+  // Shared: the sender may still hold the hand-off when the receiver returns.
+  auto created = std::make_shared<base::Channel<base::Token>>(0);
+  std::thread([&cb, created, options = std::move(options)]() mutable {
     // A std::thread is one system thread for its whole life.
     auto win = std::make_unique<window>(cb);
     cb.SetDriver(win.get());
@@ -472,10 +473,10 @@ void newWindow(callbacks& cb, std::vector<Option> options) {
     if (err) {
       // Recorded before the caller is released, so the Window finds it.
       cb.ProcessEvent(DestroyEvent{err});
-      created.Send({});
+      created->Send({});
       return;
     }
-    created.Send({});
+    created->Send({});
     ::HWND h = win->hwnd;
     windowMap().Store(h, win.get());
     win->Configure(std::move(options));
@@ -486,7 +487,7 @@ void newWindow(callbacks& cb, std::vector<Option> options) {
     win->runLoop();
     windowMap().Delete(h);
   }).detach();
-  (void)created.Receive();
+  (void)created->Receive();
 }
 
 }  // namespace kd::shell
