@@ -24,12 +24,14 @@ else()
 endif()
 
 # kd_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>]
-#             [LABELS <sanitize|tsan...>])
+#             [LABELS <sanitize|tsan...>] [USES_DISPLAY])
 # One test executable, run as one ctest test (under Wine when cross-compiling).
 # Label "sanitize" runs it in the ASan+UBSan build, "tsan" in the TSan build;
 # the targets kd_sanitize_tests and kd_tsan_tests build just those.
+# USES_DISPLAY: the test puts windows on the X display, so such tests take
+# turns (one could otherwise cover another's window or take its clicks).
 function(kd_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "USES_DISPLAY" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
@@ -42,6 +44,9 @@ function(kd_add_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(T_USES_DISPLAY)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
     foreach(label ${T_LABELS})
