@@ -3,13 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "shell/fake_platform_test.h"
 
 namespace kd::shell {
 namespace {
+
+// A latch over a mutex: the standard one waits on an atomic, which this
+// toolchain's Windows runtime can leave unwoken.
+class Latch {
+ public:
+  explicit Latch(int count) : count_(count) {}
+  void count_down() {
+    std::lock_guard lock(mu_);
+    if (--count_ == 0) cv_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return count_ <= 0; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int count_;
+};
 
 using testing::CloseAndDrain;
 using testing::FakePlatform;
@@ -115,7 +136,7 @@ TEST(EventLoopTest, ManyInvalidationsFromSeveralThreadsWakeTheWindowThreadOnce) 
   // The posted message runs once the client has gone back to waiting and the
   // window thread has run out of events; it holds the window thread busy (so
   // nothing is taken directly) until every invalidation was made.
-  std::latch idle(1), invalidated(4);
+  Latch idle(1), invalidated(4);
   driver.Post([&] {
     idle.count_down();
     invalidated.wait();
