@@ -5,9 +5,6 @@
 // KD_UPDATE_GOLDENS=1 to write the images anew, then look at them.
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -15,6 +12,7 @@
 #include <string>
 
 #include "ui/button.h"
+#include "ui/golden_test_support.h"
 #include "ui/label.h"
 #include "ui/list.h"
 #include "ui/raster.h"
@@ -25,42 +23,9 @@
 namespace kd::ui {
 namespace {
 
-constexpr int kTolerance = 2;
-
-std::string GoldenPath(const std::string& name) {
-  return std::string(KD_UI_TESTDATA) + "/" + name + ".png";
-}
-
 // Compares with the stored image, or stores it when asked to.
 void ExpectGolden(const std::string& name, const Image& img) {
-  SCOPED_TRACE(name);
-  const std::string path = GoldenPath(name);
-  if (const char* update = std::getenv("KD_UPDATE_GOLDENS"); update && *update) {
-    ASSERT_TRUE(
-        stbi_write_png(path.c_str(), img.Width, img.Height, 4, img.Pixels.data(), img.Width * 4));
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing " << path;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  auto golden = DecodePNG(bytes);
-  ASSERT_TRUE(golden.ok()) << golden.error().text();
-  ASSERT_EQ(golden->Width, img.Width);
-  ASSERT_EQ(golden->Height, img.Height);
-  int worst = 0, wx = 0, wy = 0;
-  for (int y = 0; y < img.Height; ++y) {
-    for (int x = 0; x < img.Width; ++x) {
-      Color a = img.At(x, y), b = golden->At(x, y);
-      int d = std::max(
-          {std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B), std::abs(a.A - b.A)});
-      if (d > worst) {
-        worst = d;
-        wx = x;
-        wy = y;
-      }
-    }
-  }
-  EXPECT_LE(worst, kTolerance) << "largest difference at (" << wx << ", " << wy << ")";
+  ui::ExpectGolden(KD_UI_TESTDATA, name, img);
 }
 
 struct Frame {
