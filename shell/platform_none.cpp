@@ -4,6 +4,7 @@
 // window created here fails at once, the way a failed creation reaches the
 // client anywhere.
 #include "shell/app.h"
+#include "shell/drop_target.h"
 #include "shell/window.h"
 
 namespace kd::shell {
@@ -13,6 +14,9 @@ void newWindow(callbacks& cb, std::vector<Option>) {
 }
 
 void platformStartup() {}
+
+// No window accepts drops here.
+void SetDropTarget(bool) {}
 
 platform defaultPlatform() {
   return {newWindow, [](const ui::GPUAPI& api) { return ui::Renderer::New(api); }};
