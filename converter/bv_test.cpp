@@ -1,5 +1,5 @@
 // Tests of the BV demultiplexer.
-#include "converter/bv.h"
+#include "converter/bv_parse.h"
 
 #include <gtest/gtest.h>
 

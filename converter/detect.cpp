@@ -60,7 +60,8 @@ std::string detectKind(std::span<const uint8_t> head, std::string_view path) {
 }
 
 std::string DetectFormat(std::string_view path) {
-  base::Result<base::File> file = base::File::Open(path);
+  // Never waits on a named pipe or a device: they are no recordings.
+  base::Result<base::File> file = base::File::OpenRegular(path);
   if (!file) return "unknown";
   std::array<uint8_t, kDetectBytes> head;
   // One read only; a failed read counts as one that delivered nothing.

@@ -40,19 +40,13 @@ struct Collected {
                          return base::Error();
                        }};
 
-  // Feeds the stream in reads of `step` bytes, as parseXM does.
+  // Feeds the stream through parseXM's own read loop, in reads of `step` bytes.
   void feed(const Bytes& stream, size_t step) {
-    Bytes carry;
-    for (size_t at = 0; at < stream.size(); at += step) {
-      const size_t to = std::min(stream.size(), at + step);
-      carry.insert(carry.end(), stream.begin() + at, stream.begin() + to);
-      base::Result<size_t> from = parser.parse(carry, false);
-      ASSERT_TRUE(from.ok());
-      carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(*from));
-    }
-    if (!carry.empty()) {
-      ASSERT_TRUE(parser.parse(carry, true).ok());
-    }
+    MemorySource source(stream, step);
+    base::Error err = readCarried(source, kXMCarryLayout, [this](auto bytes, bool final) {
+      return parser.parse(bytes, final);
+    });
+    ASSERT_FALSE(err) << err.text();
   }
 };
 

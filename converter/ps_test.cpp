@@ -1,5 +1,5 @@
 // Tests of the program-stream audio path.
-#include "converter/ps_audio.h"
+#include "converter/ps_convert.h"
 
 #include <gtest/gtest.h>
 
