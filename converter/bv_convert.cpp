@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "converter/bv_parse.h"
 #include "converter/library.h"
+#include "converter/open_input.h"
 #include "converter/paths.h"
 #include "converter/temp_files.h"
 
@@ -34,9 +35,7 @@ struct TimestampRange {
 
 base::Error bvConvert(std::string_view input, std::string_view output, std::string_view aspect,
                       bool enhance) {
-  base::Result<base::File> in = base::File::OpenRegular(input);
-  if (!in) return in.error();
-  return bvConvert(*in, output, aspect, enhance);
+  return withInput(input, [&](base::File& in) { return bvConvert(in, output, aspect, enhance); });
 }
 
 // Cleanup order on every way out, by declaration order: the temporary files

@@ -8,36 +8,18 @@
 
 #include "converter/bv_parse.h"
 #include "converter/byte_source.h"
-
-namespace {
+#include "converter/fuzz_input.h"
 
 using namespace kd::converter;
-
-// The input's first two bytes choose the read and buffer sizes.
-struct Sizes {
-  size_t read = 1;
-  size_t buffer = 1;
-};
-
-Sizes takeSizes(std::span<const uint8_t>& bytes) {
-  Sizes sizes;
-  if (bytes.size() >= 2) {
-    sizes.read = size_t{bytes[0]} * 97 + 1;
-    sizes.buffer = size_t{bytes[1]} * 31 + 1;
-    bytes = bytes.subspan(2);
-  }
-  return sizes;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::set<std::string> kTexts = {"EOF", "unexpected EOF", "bad BV header magic",
                                                "bad BV frame magic", "BV frame too large"};
   std::span<const uint8_t> bytes(data, size);
-  const Sizes sizes = takeSizes(bytes);
-  MemorySource source(bytes, sizes.read);
-  BufferedReader reader(source, sizes.buffer);
+  const size_t readSize = takeSize(bytes, 1, 24736, 1);
+  const size_t bufferSize = takeSize(bytes, 1, 8192, 1);
+  MemorySource source(bytes, readSize);
+  BufferedReader reader(source, bufferSize);
   kd::base::Result<BVHead> head = readBVHead(reader);
   if (!head) {
     if (!kTexts.contains(head.error().text())) __builtin_trap();

@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "converter/library.h"
+#include "converter/open_input.h"
 #include "converter/paths.h"
 #include "converter/ps_parse.h"
 #include "converter/stream_io.h"
@@ -70,9 +71,7 @@ std::string detectG711(base::File& input) {
 
 base::Error tdvrConvert(std::string_view input, std::string_view output, std::string_view aspect,
                         bool enhance) {
-  base::Result<base::File> in = base::File::OpenRegular(input);
-  if (!in) return in.error();
-  return tdvrConvert(*in, output, aspect, enhance);
+  return withInput(input, [&](base::File& in) { return tdvrConvert(in, output, aspect, enhance); });
 }
 
 base::Error tdvrConvert(base::File& input, std::string_view output, std::string_view aspect,

@@ -10,6 +10,7 @@
 
 #include "converter/byte_source.h"
 #include "converter/carry_reader.h"
+#include "converter/fuzz_input.h"
 #include "converter/ps_parse.h"
 
 namespace {
@@ -28,11 +29,7 @@ auto appendTo(Bytes& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
-  size_t readSize = 1 << 20;
-  if (bytes.size() >= 2) {
-    readSize = (size_t{bytes[0]} << 8 | bytes[1]) + 256;
-    bytes = bytes.subspan(2);
-  }
+  const size_t readSize = takeSize(bytes, 256, 65791, 1 << 20);
   const Bytes exact(bytes.begin(), bytes.end());
 
   Bytes whole;

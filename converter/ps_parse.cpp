@@ -5,24 +5,21 @@
 #include "converter/ps_parse.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "converter/byte_reader.h"
+#include "converter/byte_search.h"
 #include "converter/g711_law.h"
 
 namespace kd::converter {
 
+namespace {
+
+constexpr uint8_t kAudioStartCode[] = {0x00, 0x00, 0x01, 0xC0};
+
+}  // namespace
+
 size_t findAudioPacket(std::span<const uint8_t> b, size_t from) {
-  const size_t n = b.size();
-  size_t p = from + 3;
-  while (p < n) {
-    const void* hit = std::memchr(b.data() + p, 0xC0, n - p);
-    if (hit == nullptr) return n;
-    p = static_cast<size_t>(static_cast<const uint8_t*>(hit) - b.data());
-    if (b[p - 1] == 1 && b[p - 2] == 0 && b[p - 3] == 0) return p - 3;
-    ++p;
-  }
-  return n;
+  return findBytes(b, from, kAudioStartCode);
 }
 
 std::optional<uint64_t> audioPacketEnd(std::span<const uint8_t> b, size_t o) {

@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "converter/codec_sniff.h"
 #include "converter/library.h"
+#include "converter/open_input.h"
 #include "converter/paths.h"
 #include "converter/stream_io.h"
 #include "converter/temp_files.h"
@@ -22,9 +23,7 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 base::Result<XMParseResult> parseXM(std::string_view input) {
-  base::Result<base::File> in = base::File::OpenRegular(input);
-  if (!in) return in.error();
-  return parseXM(*in);
+  return withInput(input, [](base::File& in) { return parseXM(in); });
 }
 
 base::Result<XMParseResult> parseXM(base::File& input) {
@@ -60,9 +59,8 @@ base::Result<XMParseResult> parseXM(base::File& input) {
 
 base::Error xmeyeConvert(std::string_view input, std::string_view output, std::string_view aspect,
                          bool enhance) {
-  base::Result<base::File> in = base::File::OpenRegular(input);
-  if (!in) return in.error();
-  return xmeyeConvert(*in, output, aspect, enhance);
+  return withInput(input,
+                   [&](base::File& in) { return xmeyeConvert(in, output, aspect, enhance); });
 }
 
 base::Error xmeyeConvert(base::File& input, std::string_view output, std::string_view aspect,

@@ -7,6 +7,7 @@
 
 #include "converter/byte_source.h"
 #include "converter/carry_reader.h"
+#include "converter/fuzz_input.h"
 #include "converter/xmeye_parse.h"
 
 namespace {
@@ -44,11 +45,7 @@ struct Collector {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
-  size_t readSize = 1 << 20;
-  if (bytes.size() >= 2) {
-    readSize = (size_t{bytes[0]} << 8 | bytes[1]) + 256;
-    bytes = bytes.subspan(2);
-  }
+  const size_t readSize = takeSize(bytes, 256, 65791, 1 << 20);
 
   Collector whole;
   const std::vector<uint8_t> exact(bytes.begin(), bytes.end());

@@ -7,28 +7,16 @@
 #include "converter/xmeye_parse.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "converter/byte_reader.h"
+#include "converter/byte_search.h"
 
 namespace kd::converter {
 
 namespace {
 
-// The offset of the first 00 00 01 at or after `from`, or b.size() if none.
-size_t findStartCode(std::span<const uint8_t> b, size_t from) {
-  const size_t size = b.size();
-  size_t p = from + 2;
-  while (p < size) {
-    const void* one = std::memchr(b.data() + p, 0x01, size - p);
-    if (one == nullptr) return size;
-    p = static_cast<size_t>(static_cast<const uint8_t*>(one) - b.data());
-    if (b[p - 1] == 0 && b[p - 2] == 0) return p - 2;
-    ++p;
-  }
-  return size;
-}
+constexpr uint8_t kStartCode[] = {0x00, 0x00, 0x01};
 
 struct XMFrameHeader {
   uint8_t kind = 0;
@@ -126,7 +114,7 @@ base::Result<ScanStep> XMFrameParser::parse(std::span<const uint8_t> buffer, boo
   const size_t size = buffer.size();
   size_t g = 0;
   while (g + 4 <= size) {
-    const size_t i = findStartCode(buffer, g);
+    const size_t i = findBytes(buffer, g, kStartCode);
     const ByteReader frame = ByteReader(buffer).at(i);
     const std::optional<uint8_t> kind = frame.at(kXMKindOffset).u8();
     if (!kind) break;
