@@ -2,7 +2,8 @@
 // Wine-hosted conversion library loaded as a Windows DLL.
 //
 // ffprobe cannot run from inside Wine, so this test leaves its MP4 files and
-// a manifest in KD_E2E_OUTPUT_DIR for check_mp4.sh, which runs next.
+// a manifest in KD_E2E_OUTPUT_DIR for check_mp4.sh and check_av_sync.sh,
+// which run next.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -82,6 +83,30 @@ TEST_F(ConvertUnderWine, EveryRecordingKindConverts) {
   std::sort(expected.begin(), expected.end());
   // Nothing but the finished files: no temporary file left beside them.
   EXPECT_EQ(Listing(U8(folder)), expected);
+}
+
+// XMeye at rates between whole numbers, for check_av_sync.sh: the picture
+// must last as long as the sound.
+TEST_F(ConvertUnderWine, XMeyeRatesBetweenWholeNumbers) {
+  const std::string folder = Folder("rates");
+  const struct {
+    const char* name;
+    double fps;
+    int frames;
+  } cases[] = {{"xmeye-12.5fps", 12.5, 50}, {"xmeye-29.97fps", 29.97, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::XMRecordingOptions o;
+    o.fps = c.fps;
+    o.frames = c.frames;
+    auto bytes = fixtures::XMeyeRecording(o);
+    ASSERT_TRUE(bytes.ok());
+    const std::string input = folder + "\\" + c.name + ".264";
+    ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
+    const base::Error err = converter::Convert(input, folder + "\\" + c.name + ".mp4", {});
+    ASSERT_FALSE(err) << err.text();
+    fs::remove(U8(input));
+  }
 }
 
 TEST_F(ConvertUnderWine, LibraryFailureKeepsTheExistingOutput) {
