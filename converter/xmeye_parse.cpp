@@ -6,6 +6,7 @@
 // are still found.
 #include "converter/xmeye_parse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -72,36 +73,54 @@ std::optional<XMFrameHeader> decodeHeader(uint8_t kind, ByteReader frame) {
 
 double roundRateKey(double rate) { return std::trunc(rate * 1000 + 0.5) / 1000; }
 
-void FrameRateVotes::add(double sample) { ++counts_[roundRateKey(sample)]; }
+void FrameRateVotes::add(uint64_t frames, uint64_t time) {
+  Key& key = keys_[roundRateKey(static_cast<double>(frames) / static_cast<double>(time))];
+  ++key.count;
+  key.frames += frames;
+  key.time += time;
+}
+
+void FrameRateVotes::add(double sample) { ++keys_[roundRateKey(sample)].count; }
 
 double FrameRateVotes::winner() const {
   double best = 0;
   uint64_t bestCount = 0;
   // Ascending keys: ">=" lets the larger key win among equal counts.
-  for (const auto& [key, count] : counts_) {
-    if (count >= bestCount) {
+  for (const auto& [key, votes] : keys_) {
+    if (votes.count >= bestCount) {
       best = key;
-      bestCount = count;
+      bestCount = votes.count;
     }
   }
   return best;
 }
 
+double FrameRateVotes::pooledRate() const {
+  const double center = winner();
+  const double reach = std::max(1.0, center / 4);
+  uint64_t frames = 0;
+  uint64_t time = 0;
+  for (const auto& [key, votes] : keys_) {
+    if (std::abs(key - center) <= reach) {
+      frames += votes.frames;
+      time += votes.time;
+    }
+  }
+  if (time == 0) return 0;
+  return roundRateKey(static_cast<double>(frames) / static_cast<double>(time));
+}
+
 double XMFrameParser::frameRate() const {
-  if (votes_.empty()) return 0;
   const double winner = votes_.winner();
-  if (winner <= 0 || sampledTime_ == 0) return winner;
-  const double whole =
-      roundRateKey(static_cast<double>(sampledFrames_) / static_cast<double>(sampledTime_));
-  return std::abs(whole - winner) > winner * 0.01 ? whole : winner;
+  if (winner <= 0) return winner;
+  const double pooled = votes_.pooledRate();
+  return pooled > 0 && std::abs(pooled - winner) > winner * 0.01 ? pooled : winner;
 }
 
 void XMFrameParser::takeSample(uint32_t time) {
   const int64_t delta = int64_t{time} - int64_t{markTime_};
   if (markTime_ != 0 && delta > 0 && framesSinceMark_ > 0) {
-    votes_.add(static_cast<double>(framesSinceMark_) / static_cast<double>(delta));
-    sampledFrames_ += framesSinceMark_;
-    sampledTime_ += static_cast<uint64_t>(delta);
+    votes_.add(framesSinceMark_, static_cast<uint64_t>(delta));
   }
 }
 

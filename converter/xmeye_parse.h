@@ -48,16 +48,30 @@ inline constexpr CarryLayout kXMCarryLayout = {
 double roundRateKey(double rate);
 
 /// Frame-rate samples counted by their key (rounded to 1/1000): only the
-/// counts decide, so the samples themselves need not be kept.
+/// counts decide, so the samples themselves need not be kept. Each key also
+/// sums the frames and the time of its intervals.
 class FrameRateVotes {
  public:
+  /// `frames` over `time` (> 0), one interval between two marks.
+  void add(uint64_t frames, uint64_t time);
+  /// A sample without its interval.
   void add(double sample);
-  bool empty() const { return counts_.empty(); }
+  bool empty() const { return keys_.empty(); }
   /// The key with the highest count; the larger key among equals.
   double winner() const;
+  /// All frames over all the time of the intervals whose keys lie near the
+  /// winner (within a quarter of it, and at least 1): the whole stream's
+  /// rate, without the cut seconds at its ends or a jump of the clock.
+  /// Rounded as the keys are; 0 without intervals.
+  double pooledRate() const;
 
  private:
-  std::map<double, uint64_t> counts_;
+  struct Key {
+    uint64_t count = 0;
+    uint64_t frames = 0;
+    uint64_t time = 0;
+  };
+  std::map<double, Key> keys_;
 };
 
 using ByteSink = std::function<base::Error(std::span<const uint8_t>)>;
@@ -76,10 +90,10 @@ class XMFrameParser {
   uint64_t videoFrames() const { return videoFrames_; }
   uint64_t audioFrames() const { return audioFrames_; }
   const FrameRateVotes& votes() const { return votes_; }
-  /// The stream's frame rate: the votes' winner, unless the rate over all
-  /// the sampled intervals together differs from it by more than 1 % (as a
-  /// rate between whole numbers does, whose seconds split the vote), then
-  /// that rate, rounded as the keys are. 0 when there is no sample.
+  /// The stream's frame rate: the votes' winner, unless the whole stream's
+  /// rate (FrameRateVotes::pooledRate) differs from it by more than 1 %, as
+  /// a rate between whole numbers does, whose seconds split the vote; then
+  /// that rate. 0 when there is no sample.
   double frameRate() const;
 
  private:
@@ -93,8 +107,6 @@ class XMFrameParser {
   uint32_t markTime_ = 0;  // where the current measuring interval began
   uint64_t framesSinceMark_ = 0;
   FrameRateVotes votes_;
-  uint64_t sampledFrames_ = 0;  // over all the intervals that gave a sample
-  uint64_t sampledTime_ = 0;
   uint64_t videoFrames_ = 0;
   uint64_t audioFrames_ = 0;
 };

@@ -148,6 +148,7 @@ TEST(XMFrameParserTest, FrameRateIsTheVoteUnlessTheWholeStreamDisagrees) {
       {"29.97 fps: within 1 % of the vote", {30, 30, 30, 30, 30, 30, 30, 30, 30, 29}, 30.0, 30.0},
       {"7.5 fps", {8, 7, 8, 7, 8, 7}, 8.0, 7.5},
       {"19.667: rounded like the keys", {20, 20, 19}, 20.0, 19.667},
+      {"25 fps starting within a second", {12, 25, 25}, 25.0, 25.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,6 +165,15 @@ TEST(XMFrameParserTest, FrameRateIsTheVoteUnlessTheWholeStreamDisagrees) {
           1 << 20);
   EXPECT_DOUBLE_EQ(fc.parser.votes().winner(), 31.0);
   EXPECT_DOUBLE_EQ(fc.parser.frameRate(), 30.5);
+
+  // The clock jumps an hour ahead between two marks: that second is no
+  // part of the stream's rate.
+  Collected jump;
+  jump.feed(
+      Join({XMTimeMark(1), XMVideoWithTime(1, v), Repeat(XMVideo(v), 24), XMTimeMark(2),
+            Repeat(XMVideo(v), 25), XMTimeMark(3600), Repeat(XMVideo(v), 25), XMTimeMark(3601)}),
+      1 << 20);
+  EXPECT_DOUBLE_EQ(jump.parser.frameRate(), 25.0);
 }
 
 // Every kind of frame cut at every length, each held in a buffer of exactly
