@@ -9,13 +9,21 @@ extern "C" {
 
 namespace kd::kdffmpeg {
 
+namespace {
+
+// The MP4 keeps each sample's duration in 32 bits of its track's clock.
+constexpr int64_t kLongestPictureSeconds = 3600;
+
+}  // namespace
+
 VideoClock VideoClock::ConstantRate(AVRational frameRate) {
-  return VideoClock(av_inv_q(frameRate), 1, false);
+  return VideoClock(av_inv_q(frameRate), 1, 1, false);
 }
 
 VideoClock VideoClock::StreamTimes(AVRational timeBase, AVRational frameRate) {
-  const int64_t step = av_rescale_q(1, av_inv_q(frameRate), timeBase);
-  return VideoClock(timeBase, std::max<int64_t>(1, step), true);
+  const int64_t step = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate), timeBase));
+  const int64_t longest = av_rescale_q(kLongestPictureSeconds, {1, 1}, timeBase);
+  return VideoClock(timeBase, step, std::max(step, longest), true);
 }
 
 void VideoClock::Stamp(AVPacket* packet) {
@@ -23,11 +31,12 @@ void VideoClock::Stamp(AVPacket* packet) {
                         : packet->dts != AV_NOPTS_VALUE ? packet->dts
                                                         : packet->pts;
   int64_t dts;
-  if (given != AV_NOPTS_VALUE && anchored_ && given + offset_ > last_) {
+  if (given != AV_NOPTS_VALUE && anchored_ && given + offset_ > last_ &&
+      given + offset_ - last_ <= longest_) {
     dts = given + offset_;
   } else {
-    // No time, or one that goes back (a clock reset): one frame on, and a
-    // fresh anchor so that the frames after keep the stream's spacing.
+    // No time, or one that goes back or leaps (a clock reset): one frame on,
+    // and a fresh anchor so that the frames after keep the stream's spacing.
     dts = stamped_ ? last_ + step_ : 0;
     if (given != AV_NOPTS_VALUE) {
       offset_ = dts - given;

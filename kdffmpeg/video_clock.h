@@ -2,8 +2,9 @@
 //
 // Raw streams carry no times: their frames follow one another at the frame
 // rate given. A program stream carries its own, and the rate given only steps
-// over frames that come without one or whose time would go back. Either way
-// the MP4's video starts at its first key frame, at time 0.
+// over frames that come without one, whose time would go back, or that would
+// last longer than an MP4 can hold a picture (an hour). Either way the MP4's
+// video starts at its first key frame, at time 0.
 #pragma once
 
 #include "kdffmpeg/av_handles.h"
@@ -29,11 +30,12 @@ class VideoClock {
   double Start(AVPacket* first);
 
  private:
-  VideoClock(AVRational timeBase, int64_t step, bool streamTimes)
-      : timeBase_(timeBase), step_(step), streamTimes_(streamTimes) {}
+  VideoClock(AVRational timeBase, int64_t step, int64_t longest, bool streamTimes)
+      : timeBase_(timeBase), step_(step), longest_(longest), streamTimes_(streamTimes) {}
 
   AVRational timeBase_;
-  int64_t step_;  // one frame at the rate given, in timeBase_
+  int64_t step_;     // one frame at the rate given, in timeBase_
+  int64_t longest_;  // the longest a picture may last, in timeBase_
   bool streamTimes_;
   bool stamped_ = false;
   int64_t last_ = 0;  // dts of the frame stamped last, before the shift to the start
