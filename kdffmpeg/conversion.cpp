@@ -77,6 +77,10 @@ class AudioInterleaver {
   bool ended_ = false;
 };
 
+bool IsUsableFrameRate(double rate) {
+  return std::isfinite(rate) && rate >= kMinFrameRate && rate <= kMaxFrameRate;
+}
+
 bool HasAudio(const ConversionRequest& request) {
   return request.audioCodec != kAudioNone && !request.audioPath.empty();
 }
@@ -85,8 +89,7 @@ bool HasAudio(const ConversionRequest& request) {
 base::Error Validate(const ConversionRequest& request) {
   if (request.videoPath.empty()) return base::Error::Fail("no video file given");
   if (request.outputPath.empty()) return base::Error::Fail("no output file given");
-  if (!std::isfinite(request.frameRate) || request.frameRate < kMinFrameRate ||
-      request.frameRate > kMaxFrameRate) {
+  if (!IsUsableFrameRate(request.frameRate)) {
     return base::Error::Fail("frame rate " + FrameRateText(request.frameRate) + " is not valid");
   }
   if (HasAudio(request)) {
@@ -132,10 +135,15 @@ base::Error RawToMp4(const ConversionRequest& request) {
   auto writer = Mp4Writer::Create(temp->Path(), request.outputPath);
   if (!writer) return writer.error();
 
-  const AVRational frameRate = av_d2q(request.frameRate, kFrameRateDenominatorLimit);
-  VideoClock clock = request.videoCodec == kVideoProgramStream
-                         ? VideoClock::StreamTimes(video->TimeBase(), frameRate)
-                         : VideoClock::ConstantRate(frameRate);
+  AVRational frameRate = av_d2q(request.frameRate, kFrameRateDenominatorLimit);
+  // A program stream keeps its own times; between frames that lack one, its
+  // own rate serves where it shows one, else the rate given.
+  const bool streamTimes = request.videoCodec == kVideoProgramStream;
+  if (streamTimes && IsUsableFrameRate(av_q2d(video->FrameRate()))) {
+    frameRate = video->FrameRate();
+  }
+  VideoClock clock = streamTimes ? VideoClock::StreamTimes(video->TimeBase(), frameRate)
+                                 : VideoClock::ConstantRate(frameRate);
   auto videoTrack =
       writer->AddVideo(video->Parameters(), clock.TimeBase(), frameRate, sampleAspect);
   if (!videoTrack) return videoTrack.error();

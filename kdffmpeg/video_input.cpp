@@ -102,6 +102,13 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   return VideoInput(std::move(format), video, shownPath);
 }
 
+AVRational VideoInput::FrameRate() const {
+  for (AVRational rate : {stream_->avg_frame_rate, stream_->r_frame_rate}) {
+    if (rate.num > 0 && rate.den > 0) return rate;
+  }
+  return {0, 1};
+}
+
 base::Error VideoInput::ReadAll(const std::function<bool(PacketPtr)>& sink) {
   for (;;) {
     PacketPtr packet = NewPacket();
