@@ -35,9 +35,22 @@ base::Error CodecFailure(const char* what, int rc) {
   return base::Error::Fail(std::string("audio ") + what + " failed: " + AvErrorText(rc));
 }
 
-// Links "in" and "out" through the filter chain's text.
-base::Error LinkFilters(AVFilterGraph* graph, AVFilterContext* source, AVFilterContext* sink,
-                        const std::string& chain) {
+// The graph from a source of `sourceArgs` through the chain's text to a sink.
+base::Error BuildGraph(AVFilterGraph* graph, const std::string& sourceArgs,
+                       const std::string& chain, AVFilterContext** sourceOut,
+                       AVFilterContext** sinkOut) {
+  if (int rc = avfilter_graph_create_filter(sourceOut, avfilter_get_by_name("abuffer"), "in",
+                                            sourceArgs.c_str(), nullptr, graph);
+      rc < 0) {
+    return CodecFailure("filter source", rc);
+  }
+  if (int rc = avfilter_graph_create_filter(sinkOut, avfilter_get_by_name("abuffersink"), "out",
+                                            nullptr, nullptr, graph);
+      rc < 0) {
+    return CodecFailure("filter sink", rc);
+  }
+  AVFilterContext* source = *sourceOut;
+  AVFilterContext* sink = *sinkOut;
   FilterInOutPtr outputs(avfilter_inout_alloc());
   FilterInOutPtr inputs(avfilter_inout_alloc());
   if (!outputs || !inputs) return base::Error::Fail("out of memory");
@@ -70,18 +83,8 @@ base::Result<int64_t> DenoiserDelay(int sampleRate) {
   const std::string rate = std::to_string(sampleRate);
   const std::string sourceArgs =
       "time_base=1/" + rate + ":sample_rate=" + rate + ":sample_fmt=flt:channel_layout=mono";
-  if (int rc = avfilter_graph_create_filter(&source, avfilter_get_by_name("abuffer"), "in",
-                                            sourceArgs.c_str(), nullptr, graph.get());
-      rc < 0) {
-    return CodecFailure("filter source", rc);
-  }
-  if (int rc = avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "out",
-                                            nullptr, nullptr, graph.get());
-      rc < 0) {
-    return CodecFailure("filter sink", rc);
-  }
-  if (auto err = LinkFilters(graph.get(), source, sink,
-                             std::string(kDenoise) + ",aformat=sample_fmts=flt")) {
+  if (auto err = BuildGraph(graph.get(), sourceArgs,
+                            std::string(kDenoise) + ",aformat=sample_fmts=flt", &source, &sink)) {
     return err;
   }
 
@@ -242,17 +245,6 @@ base::Error AudioEncoder::BuildFilters(const AudioSettings& settings) {
                                  ":sample_rate=" + std::to_string(settings.sampleRate) +
                                  ":sample_fmt=" + av_get_sample_fmt_name(decoder_->sample_fmt) +
                                  ":channel_layout=" + layout;
-  if (int rc = avfilter_graph_create_filter(&source_, avfilter_get_by_name("abuffer"), "in",
-                                            sourceArgs.c_str(), nullptr, graph_.get());
-      rc < 0) {
-    return CodecFailure("filter source", rc);
-  }
-  if (int rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out",
-                                            nullptr, nullptr, graph_.get());
-      rc < 0) {
-    return CodecFailure("filter sink", rc);
-  }
-
   std::string chain;
   if (settings.enhance) {
     auto enhance = EnhanceFilters(settings.sampleRate);
@@ -263,7 +255,7 @@ base::Error AudioEncoder::BuildFilters(const AudioSettings& settings) {
     chain += "aresample=" + std::to_string(encoder_->sample_rate) + ",";
   }
   chain += "aformat=sample_fmts=fltp";
-  if (auto err = LinkFilters(graph_.get(), source_, sink_, chain)) return err;
+  if (auto err = BuildGraph(graph_.get(), sourceArgs, chain, &source_, &sink_)) return err;
   av_buffersink_set_frame_size(sink_, static_cast<unsigned>(encoder_->frame_size));
   return {};
 }
