@@ -52,7 +52,8 @@ while read -r file frames flash1 flash2; do
         fail "$file" "beep at ${heard[$i]} s for the flash at ${shown[$i]} s"
     done
   fi
-  echo "checked $file"
+  echo "checked $file: video $video s, sound $audio s, flashes ${shown[*]:--}, beeps ${heard[*]:--}"
+  shown=() heard=()
 done < "$manifest"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
