@@ -1,5 +1,6 @@
 // kdffmpeg_test.cpp - the library's exports, judged by ffprobe and ffmpeg.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@
 #include <numbers>
 #include <random>
 #include <string>
-
-#include <sys/resource.h>
 
 #include "kdffmpeg/kdffmpeg.h"
 #include "kdffmpeg/media_check.h"

@@ -3,6 +3,8 @@
 // Hostile video bytes, audio bytes and numbers must end in an MP4 or in a
 // failure with a text, within the run's memory limits, and leave nothing
 // but the output behind.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,8 +12,6 @@
 
 #include "kdffmpeg/fuzz_call.h"
 #include "kdffmpeg/kdffmpeg.h"
-
-#include <unistd.h>
 
 namespace {
 

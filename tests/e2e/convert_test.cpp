@@ -1,6 +1,7 @@
 // convert_test.cpp - recorder files through Convert and the native library,
 // judged by ffprobe and ffmpeg.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,6 @@
 #include "tests/fixtures/recordings.h"
 #include "tests/fixtures/spoiled_streams.h"
 #include "tests/fixtures/sync_recordings.h"
-
-#include <sys/resource.h>
 
 namespace kd::e2e {
 namespace {
