@@ -2,18 +2,19 @@
 // Wine-hosted conversion library loaded as a Windows DLL.
 //
 // ffprobe cannot run from inside Wine, so this test leaves its MP4 files and
-// a manifest in KD_E2E_OUTPUT_DIR for check_mp4.sh and check_av_sync.sh,
-// which run next.
+// a manifest in KD_E2E_OUTPUT_DIR for check_mp4.sh, which runs next.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "converter/converter.h"
 #include "tests/e2e/recording_cases.h"
 #include "tests/fixtures/recordings.h"
+#include "tests/fixtures/sync_recordings.h"
 
 namespace kd::e2e {
 namespace {
@@ -85,30 +86,6 @@ TEST_F(ConvertUnderWine, EveryRecordingKindConverts) {
   EXPECT_EQ(Listing(U8(folder)), expected);
 }
 
-// XMeye at rates between whole numbers, for check_av_sync.sh: the picture
-// must last as long as the sound.
-TEST_F(ConvertUnderWine, XMeyeRatesBetweenWholeNumbers) {
-  const std::string folder = Folder("rates");
-  const struct {
-    const char* name;
-    double fps;
-    int frames;
-  } cases[] = {{"xmeye-12.5fps", 12.5, 50}, {"xmeye-29.97fps", 29.97, 300}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fixtures::XMRecordingOptions o;
-    o.fps = c.fps;
-    o.frames = c.frames;
-    auto bytes = fixtures::XMeyeRecording(o);
-    ASSERT_TRUE(bytes.ok());
-    const std::string input = folder + "\\" + c.name + ".264";
-    ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
-    const base::Error err = converter::Convert(input, folder + "\\" + c.name + ".mp4", {});
-    ASSERT_FALSE(err) << err.text();
-    fs::remove(U8(input));
-  }
-}
-
 TEST_F(ConvertUnderWine, LibraryFailureKeepsTheExistingOutput) {
   const std::string folder = Folder("failure");
   auto bytes = fixtures::BVRecording({});
@@ -126,6 +103,44 @@ TEST_F(ConvertUnderWine, LibraryFailureKeepsTheExistingOutput) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
   }
   EXPECT_EQ(Listing(U8(folder)), (std::vector<std::string>{"odd-audio.mp4", "odd-audio.rkd"}));
+}
+
+TEST_F(ConvertUnderWine, SoundKeepsStepWithThePicture) {
+  // Checked by check_sync.sh: each line names the MP4, its frame count and
+  // the times its flashes show ("-" for none).
+  const std::string folder = Folder("sync");
+  std::ofstream manifest(U8(root_ + "\\sync-manifest.txt"), std::ios::binary);
+  struct Case {
+    const char* name;
+    std::function<base::Result<fixtures::Bytes>()> build;
+    bool enhance;
+    const char* expected;
+  } cases[] = {
+      {"bv-30-before-a-key-frame", [] { return fixtures::SyncBVRecording(10); }, false,
+       "60 0.4 1.4"},
+      {"bv-30-before-a-key-frame-enhanced", [] { return fixtures::SyncBVRecording(10); }, true,
+       "60 0.4 1.4"},
+      {"tdst-29.97", fixtures::TDSTRecording2997, false, "300 - -"},
+      // Marks in whole seconds, which split the vote between 12 and 13 or
+      // hold 30 pictures but now and then 29.
+      {"xmeye-12.5", [] { return fixtures::XMeyeRecording({.fps = 12.5, .frames = 50}); }, false,
+       "50 - -"},
+      {"xmeye-29.97", [] { return fixtures::XMeyeRecording({.fps = 29.97, .frames = 300}); }, false,
+       "300 - -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = c.build();
+    ASSERT_TRUE(bytes.ok()) << bytes.error().text();
+    // The recorders' file names; the engine tells the kinds by their bytes.
+    const std::string input = folder + "\\" + c.name + ".rkd";
+    ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
+    const base::Error err =
+        converter::Convert(input, folder + "\\" + c.name + ".mp4", {"", c.enhance});
+    ASSERT_FALSE(err) << err.text();
+    fs::remove(U8(input));
+    manifest << "sync/" << c.name << ".mp4 " << c.expected << '\n';
+  }
 }
 
 }  // namespace
