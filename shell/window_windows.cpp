@@ -14,7 +14,9 @@
 #include "base/channel.h"
 #include "base/utf.h"
 #include "shell/app.h"
+#include "shell/drop_windows.h"
 #include "shell/fatal.h"
+#include "shell/system_library_windows.h"
 
 namespace kd::shell {
 
@@ -47,8 +49,7 @@ base::Error initResources() {
   procRes.arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
   if (procRes.arrow == nullptr) return callFailed("LoadCursorW", GetLastError());
   // No icon is no error: the class then has none.
-  HICON icon = static_cast<HICON>(LoadImageW(procRes.module, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
-                                             LR_DEFAULTSIZE | LR_SHARED));
+  HICON icon = classIcon(procRes.module);
   const std::string& id = appID();
   if (id.find('\0') != std::string::npos) return base::Error::Fail("invalid argument");
   static std::wstring className;
@@ -79,14 +80,6 @@ bool initResourcesOnce(base::Error& err) {
 using GetDpiForWindowFunc = UINT(WINAPI*)(::HWND);
 using GetDpiForMonitorFunc = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
 
-template <typename F>
-F lookup(const wchar_t* module, const char* name) {
-  HMODULE m = GetModuleHandleW(module);
-  if (m == nullptr) m = LoadLibraryW(module);
-  if (m == nullptr) return nullptr;
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
 // Releases the screen DC on every way out.
 class screenDC {
  public:
@@ -101,7 +94,7 @@ class screenDC {
 
 int systemDPI() {
   static const auto getDpiForMonitor =
-      lookup<GetDpiForMonitorFunc>(L"shcore.dll", "GetDpiForMonitor");
+      systemProc<GetDpiForMonitorFunc>(L"shcore.dll", "GetDpiForMonitor");
   if (getDpiForMonitor != nullptr) {
     HMONITOR mon = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     UINT x = 0, y = 0;
@@ -113,7 +106,8 @@ int systemDPI() {
 }
 
 int windowDPI(::HWND h) {
-  static const auto getDpiForWindow = lookup<GetDpiForWindowFunc>(L"user32.dll", "GetDpiForWindow");
+  static const auto getDpiForWindow =
+      systemProc<GetDpiForWindowFunc>(L"user32.dll", "GetDpiForWindow");
   if (getDpiForWindow != nullptr) return int(getDpiForWindow(h));
   return systemDPI();
 }
@@ -214,7 +208,8 @@ windowMapType& windowMap() {
   return m;
 }
 
-window::window(callbacks& cb) : w(&cb), loop(cb, [this] { wakeup(); }) {}
+window::window(callbacks& cb)
+    : w(&cb), loop(std::make_shared<eventLoop>(cb, [this] { wakeup(); })) {}
 
 base::Error window::init() {
   base::Error resErr;
@@ -246,7 +241,8 @@ base::Error window::init() {
   hdc = dc;
   hwnd = h;
   wakeHWND.store(h);
-  DragAcceptFiles(hwnd, TRUE);
+  acceptDrops(hwnd);
+  icons = applyWindowIcons(hwnd, windowDPI(hwnd));
   return {};
 }
 
@@ -375,13 +371,18 @@ void window::Configure(std::vector<Option> options) {
   ShowWindow(hwnd, showMode);
 }
 
-void window::EditorStateChanged(const editorState&, const editorState&) {}
+// The UI thread's calls keep the loop alive until they return.
+WindowEvent window::Event() {
+  std::shared_ptr<eventLoop> l = loop;
+  return l->Event();
+}
 
-WindowEvent window::Event() { return loop.Event(); }
+void window::Frame(ui::OpList& list) {
+  std::shared_ptr<eventLoop> l = loop;
+  l->Frame(list);
+}
 
-void window::Frame(ui::OpList& list) { loop.Frame(list); }
-
-void window::Invalidate() { (void)loop.Invalidate(); }
+void window::Invalidate() { (void)loop->Invalidate(); }
 
 base::Result<std::unique_ptr<context>> window::NewContext() {
   std::vector<gpuAPI> apis = gpuAPIs();
@@ -433,12 +434,10 @@ void window::Perform(WindowAction actions) {
 
 void window::ProcessEvent(const kd::shell::Event& event) {
   if (w != nullptr) w->ProcessEvent(event);
-  loop.FlushEvents();
+  loop->FlushEvents();
 }
 
-void window::ReadClipboard() {}
-
-void window::Run(std::function<void()> f) { loop.Run(std::move(f)); }
+void window::Run(std::function<void()> f) { loop->Run(std::move(f)); }
 
 void window::SetAnimating(bool anim) { animating = anim; }
 
@@ -459,8 +458,6 @@ void window::SetCursor(ui::Cursor c) {
 void window::SetInputHint(uint8_t) {}
 
 void window::ShowTextInput(bool) {}
-
-void window::WriteClipboard(std::string, std::string) {}
 
 void newWindow(callbacks& cb, std::vector<Option> options) {
   // Shared: the sender may still hold the hand-off when the receiver returns.

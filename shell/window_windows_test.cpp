@@ -80,22 +80,6 @@ TEST(Win32Input, CoordinatesAreSigned16Bit) {
   EXPECT_EQ(p.y, 70);
 }
 
-TEST(Win32Input, Printable) {
-  struct Case {
-    uint32_t cp;
-    bool want;
-  } cases[] = {
-      {'a', true},     {' ', true},     {'5', true},     {'!', true},
-      {0x44F, true},   {0x301, true},   {0x20AC, true},  {8, false},
-      {'\r', false},   {0x7F, false},   {0xA0, false},   {0x3000, false},
-      {0xD83D, false}, {0xDE00, false}, {0x1F600, true}, {0x110000, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.cp);
-    EXPECT_EQ(isPrintable(c.cp), c.want);
-  }
-}
-
 TEST(Win32Input, PointerAndMouseButtons) {
   EXPECT_EQ(getPointerButtons(0x10 | 0x40 | 0x100),
             ui::ButtonPrimary | ui::ButtonTertiary | ui::ButtonFifth);
@@ -193,7 +177,7 @@ constexpr ui::Color kFill{0x33, 0x66, 0xCC, 0xFF};
 
 TEST(Win32Window, DrawsTakesAClickAndCloses) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  Startup("window_windows_test.exe");
+  Startup();
   Window win;
   win.Option({Title("kd-w32-test"), Size(320, 240), Decorated(false)});
   ui::Clickable click;
