@@ -88,7 +88,8 @@ std::vector<std::string> dropFiles(HDROP h) {
     UINT n = query(h, i, buffer.data(), UINT(buffer.size()));
     std::wstring_view name(buffer.data(), std::min<size_t>(n, buffer.size()));
     name = name.substr(0, name.find(L'\0'));
-    files.push_back(base::WideToUtf8(name));
+    // An empty name is no path: Wine's shell reads a drop of no files as one.
+    if (!name.empty()) files.push_back(base::WideToUtf8(name));
   }
   return files;
 }

@@ -19,8 +19,8 @@ void bindDropProcedures();
 /// DragAcceptFiles(h, on); the result is ignored.
 void dragAcceptFiles(::HWND h, bool on);
 
-/// Window thread: every path of the drop in the shell's order, as UTF-8; the
-/// drop handle is released in every case.
+/// Window thread: every path of the drop in the shell's order, as UTF-8
+/// (empty names skipped); the drop handle is released in every case.
 std::vector<std::string> dropFiles(HDROP h);
 
 /// Window thread, at creation: drops are on for the new window, which from
