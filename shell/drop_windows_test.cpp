@@ -3,7 +3,6 @@
 #include "shell/drop_windows.h"
 
 #include <gtest/gtest.h>
-#include <shlobj.h>
 
 #include <cstring>
 #include <string>
@@ -19,23 +18,6 @@ namespace {
 
 using testing::host;
 using testing::liveWindow;
-
-// A drop block as the shell makes one: DROPFILES, then each name and its
-// NUL, then a closing NUL.
-HGLOBAL dropBlock(const std::vector<std::wstring>& names) {
-  std::wstring all;
-  for (const std::wstring& n : names) all += n + L'\0';
-  all += names.empty() ? std::wstring(2, L'\0') : std::wstring(1, L'\0');
-  size_t bytes = sizeof(DROPFILES) + all.size() * sizeof(wchar_t);
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
-  df->pFiles = sizeof(DROPFILES);
-  df->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), all.data(),
-              all.size() * sizeof(wchar_t));
-  GlobalUnlock(mem);
-  return mem;
-}
 
 TEST(DropFiles, ReadsEveryNameInOrderAndReleasesTheDrop) {
   Startup();
@@ -60,7 +42,7 @@ TEST(DropFiles, ReadsEveryNameInOrderAndReleasesTheDrop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HGLOBAL mem = dropBlock(c.in);
+    HGLOBAL mem = testing::dropBlock(c.in);
     EXPECT_EQ(dropFiles(static_cast<HDROP>(mem)), c.want);
     // DragFinish frees the block: the handle is gone.
     EXPECT_EQ(GlobalSize(mem), 0u);

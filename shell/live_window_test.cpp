@@ -1,10 +1,13 @@
 // live_window_test.cpp - the real-window harness of the Win32 driver's tests.
 #include "shell/live_window_test.h"
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -51,6 +54,21 @@ std::string host(const std::string& script) {
   DeleteFileW(file.c_str());
   DeleteFileW(base::Utf8ToWide("Z:" + sh).c_str());
   return s.str();
+}
+
+HGLOBAL dropBlock(const std::vector<std::wstring>& names) {
+  std::wstring all;
+  for (const std::wstring& n : names) all += n + L'\0';
+  all += names.empty() ? std::wstring(2, L'\0') : std::wstring(1, L'\0');
+  size_t bytes = sizeof(DROPFILES) + all.size() * sizeof(wchar_t);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+  df->pFiles = sizeof(DROPFILES);
+  df->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), all.data(),
+              all.size() * sizeof(wchar_t));
+  GlobalUnlock(mem);
+  return mem;
 }
 
 bool haveDisplay() {

@@ -21,6 +21,10 @@ namespace kd::shell::testing {
 /// returns its standard output, or "" after a minute without it.
 std::string host(const std::string& script);
 
+/// A drop block as the shell makes one (DROPFILES, each name and its NUL, a
+/// closing NUL), for WM_DROPFILES or dropFiles, which free it.
+HGLOBAL dropBlock(const std::vector<std::wstring>& names);
+
 /// Fails the calling test when there is no X display to put windows on.
 bool haveDisplay();
 
