@@ -46,6 +46,8 @@ class liveWindow {
   /// checked under the run's lock after each event.
   bool WaitUntil(const std::function<bool()>& done,
                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+  /// Any thread: asks for a frame.
+  void Invalidate() { win.Invalidate(); }
   /// Helper thread: runs f on the window thread and waits for it.
   void OnWindowThread(std::function<void()> f);
 
