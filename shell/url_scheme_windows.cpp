@@ -146,7 +146,10 @@ base::Error registerSchemes(const std::string& programID, const std::vector<std:
     return regError(r);
   }
   std::wstring multi;
-  for (const std::string& scheme : schemes) multi += base::Utf8ToWide(scheme) + L'\0';
+  // An empty entry would end the multi-string early.
+  for (const std::string& scheme : schemes) {
+    if (!scheme.empty()) multi += base::Utf8ToWide(scheme) + L'\0';
+  }
   multi += L'\0';
   LSTATUS r = RegSetValueExW(key.get(), L"URISchemes", 0, REG_MULTI_SZ,
                              reinterpret_cast<const BYTE*>(multi.data()),
