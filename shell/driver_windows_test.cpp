@@ -46,16 +46,19 @@ TEST(Win32Icon, TheKeptImagesBecomeTheWindowsSmallAndBigIcons) {
   if (!testing::haveDisplay()) return;
   // 20 is no system size: the small icon is made from it, the big one from 48.
   SetWindowIcon({square(20, {200, 0, 0, 255}), ui::Image{}, square(48, {0, 0, 200, 128})});
-  int small = 0, big = 0;
+  int small = 0, big = 0, classIcon = 0;
   liveWindow live;
   live.options = {Title("kd-icon-test"), Size(200, 100), Decorated(false)};
   live.script = [&](::HWND h) {
+    // The class icon is the program's icon group "IDI_ICON1".
+    classIcon = iconWidth(reinterpret_cast<HICON>(GetClassLongPtrW(h, GCLP_HICON)));
     small = iconWidth(reinterpret_cast<HICON>(SendMessageW(h, WM_GETICON, ICON_SMALL, 0)));
     big = iconWidth(reinterpret_cast<HICON>(SendMessageW(h, WM_GETICON, ICON_BIG, 0)));
   };
   base::Error err = live.Run();
   SetWindowIcon({});
   EXPECT_FALSE(err) << err.text();
+  EXPECT_EQ(classIcon, GetSystemMetrics(SM_CXICON));
   EXPECT_EQ(small, GetSystemMetrics(SM_CXSMICON));
   EXPECT_EQ(big, GetSystemMetrics(SM_CXICON));
 }
@@ -97,10 +100,12 @@ TEST(Win32Clipboard, RoundTripThroughTheSystemClipboard) {
     live.Invalidate();
     live.WaitUntil([&] { return !answers.empty(); });
     live.WaitUntil([&] { return (step = readEmpty), true; }, std::chrono::milliseconds(0));
-    if (OpenClipboard(h)) {
-      EmptyClipboard();
-      CloseClipboard();
-    }
+    // The window thread may hold the clipboard for a moment.
+    bool opened = false;
+    for (int i = 0; i < 100 && !(opened = OpenClipboard(h)); ++i) Sleep(20);
+    ASSERT_TRUE(opened);
+    EmptyClipboard();
+    CloseClipboard();
     live.WaitUntil([&] { return (emptied = true); }, std::chrono::milliseconds(0));
     live.Invalidate();
     live.WaitUntil([&] { return answers.back().empty(); });

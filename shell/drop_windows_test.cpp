@@ -75,6 +75,9 @@ TEST(DropFiles, RealDropsFromAnXDragSource) {
   for (const std::string& f : files) make += " " + quoted(f);
   host(make);
 
+  // No window exists yet in this process: this does nothing, and the window
+  // starts with dropping on.
+  SetDropTarget(false);
   std::vector<std::vector<std::string>> drops;
   int framesAfterDrop = 0;
   std::string refused, taken;
