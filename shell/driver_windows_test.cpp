@@ -192,16 +192,35 @@ TEST(Win32GPU, StartupRegistersBothBackendsOnceAndEGLFailsWithItsText) {
   ASSERT_EQ(gpuAPIs().size(), 2u);
   EXPECT_EQ(gpuAPIs()[0].priority, 1);
   EXPECT_EQ(gpuAPIs()[1].priority, 2);
+  // A same-named library in the working folder is never loaded, neither by
+  // the back-end nor by a bare name.
+  wchar_t temp[MAX_PATH], system[MAX_PATH], old[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  GetSystemDirectoryW(system, MAX_PATH);
+  GetCurrentDirectoryW(MAX_PATH, old);
+  const std::wstring dir = std::wstring(temp) + L"kd-dll-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring planted = dir + L"\\libEGL.dll";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), planted.c_str(), FALSE));
+  SetCurrentDirectoryW(dir.c_str());
+  HMODULE bare = LoadLibraryW(L"libEGL.dll");
+  EXPECT_EQ(bare, nullptr);
+  if (bare != nullptr) FreeLibrary(bare);
   Window owner;
   callbacks cb(owner);
   window rec(cb);
+  auto first = newEGLContext(rec);
+  SetCurrentDirectoryW(old);
+  DeleteFileW(planted.c_str());
+  RemoveDirectoryW(dir.c_str());
   const std::string eglText =
       "egl: failed to load libEGL.dll: " + systemErrorText(ERROR_MOD_NOT_FOUND);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto ctx = newEGLContext(rec);
-    ASSERT_FALSE(ctx.ok());
-    EXPECT_EQ(ctx.error().text(), eglText);
-  }
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error().text(), eglText);
+  // The first load's outcome holds.
+  auto again = newEGLContext(rec);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().text(), eglText);
   // Direct3D 11 failing too: both failures, in priority order.
   const std::vector<gpuAPI> saved = gpuAPIs();
   gpuAPIs()[0].initializer = [](nativeWindow&) -> base::Result<std::unique_ptr<context>> {
