@@ -1,9 +1,8 @@
 // live_window_test.cpp - the real-window harness of the Win32 driver's tests.
 #include "shell/live_window_test.h"
 
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <cstdio>
