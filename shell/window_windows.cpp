@@ -439,7 +439,13 @@ void window::ProcessEvent(const kd::shell::Event& event) {
 
 void window::Run(std::function<void()> f) { loop->Run(std::move(f)); }
 
-void window::SetAnimating(bool anim) { animating = anim; }
+void window::SetAnimating(bool anim) {
+  // Turned on while a message sent from another thread is handled, GetMessageW
+  // would go on waiting for a posted message before the next frame: wake it.
+  bool start = anim && !animating;
+  animating = anim;
+  if (start) wakeup();
+}
 
 void window::SetCursor(ui::Cursor c) {
   HCURSOR arrow = procRes.arrow;

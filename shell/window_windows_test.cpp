@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -207,6 +208,16 @@ struct recorder {
   }
 };
 
+std::atomic<bool> sawKeyMenu{false};
+
+LRESULT CALLBACK watchKeyMenu(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_KEYMENU) {
+    sawKeyMenu = true;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 LPARAM screenPoint(::HWND h, int x, int y) {
   POINT p{x, y};
   ClientToScreen(h, &p);
@@ -300,8 +311,21 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
       PostMessageW(h, WM_KEYDOWN, vk, 1);
     }
     PostMessageW(h, WM_KEYUP, 'A', 0xC0000001);
-    expect(SendMessageW(h, WM_SYSKEYDOWN, VK_F10, 1) == 0, "F10 reached the default handling");
-    expect(live.WaitUntil([&] { return rec.keys.size() >= 7; }), "key events");
+    // F10 never reaches the default handling, which would open the window
+    // menu: a hook on the window thread sees every message sent to it.
+    sawKeyMenu = false;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, watchKeyMenu, nullptr,
+                                   GetWindowThreadProcessId(h, nullptr));
+    DWORD_PTR down = 1, up = 1;
+    SendMessageTimeoutW(h, WM_SYSKEYDOWN, VK_F10, 1, SMTO_NORMAL, 2000, &down);
+    SendMessageTimeoutW(h, WM_SYSKEYUP, VK_F10, 0xC0000001, SMTO_NORMAL, 2000, &up);
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    if (sawKeyMenu) PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);  // out of the menu again
+    expect(hook != nullptr, "no hook on the window thread");
+    expect(down == 0 && up == 0, "F10 results");
+    expect(!sawKeyMenu, "F10 reached the default handling");
+    expect(live.WaitUntil([&] { return rec.keys.size() >= 8; }),
+           "key events: " + ::testing::PrintToString(rec.keys));
     expect(live.WaitUntil([&] {
       int kinds = 0;
       for (auto& p : rec.pointers) kinds += p.kind != ui::PointerKind::Move;
@@ -353,7 +377,8 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
   EXPECT_EQ(got[3].kind, K::Cancel);
   EXPECT_EQ(rec.scrolls, (std::vector<ui::Point>{{0, -120}, {120, 0}}));
   // In the order of the recorder's filters, each key's events in order.
-  EXPECT_EQ(rec.keys, (std::vector<std::string>{"A+", "A-", ";+", "++", "'+", "\\+", "F10+"}));
+  EXPECT_EQ(rec.keys,
+            (std::vector<std::string>{"A+", "A-", ";+", "++", "'+", "\\+", "F10+", "F10-"}));
   ASSERT_EQ(rec.drops.size(), 1u);
   EXPECT_EQ(rec.drops[0].Files, (std::vector<std::string>{"C:\\x.h264", "C:\\y.avi"}));
 }
