@@ -18,6 +18,7 @@
 #include "shell/drop_target.h"
 #include "shell/egl_context_windows.h"
 #include "shell/fatal.h"
+#include "shell/launch_url.h"
 #include "shell/live_window_test.h"
 #include "shell/window_windows.h"
 
@@ -320,6 +321,15 @@ TEST(Win32Log, WithoutStandardErrorLinesReachTheDebuggerOutput) {
   EXPECT_THAT(lines, Contains("kd debugger line \xC3\xBC\n")) << ::testing::PrintToString(lines);
   EXPECT_THAT(lines, Not(Contains(HasSubstr("kd hidden"))));
   EXPECT_THAT(debuggerOutput("fatal"), Contains("kd last words\n"));
+}
+
+TEST(Win32LaunchURL, TheEmptySchemeListRecordsNothing) {
+  Startup();
+  ASSERT_EQ(urlSchemeList(), "");
+  HKEY key = nullptr;
+  const std::wstring program = L"Software\\" + base::Utf8ToWide(appID());
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, program.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  if (key != nullptr) RegCloseKey(key);
 }
 
 TEST(Win32CommandLine, SplitsAsTheSystemRuntimeDoes) {
