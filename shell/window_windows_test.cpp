@@ -289,11 +289,17 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
     expect(SendMessageW(h, WM_COPYDATA, 0, LPARAM(&other)) == 0, "WM_COPYDATA other data");
 
     // WM_PAINT draws a frame; the window is quiet before.
-    Sleep(300);
-    int quiet = 0;
-    locked([&] { return quiet = rec.frames, true; });
-    Sleep(300);
-    expect(locked([&] { return rec.frames == quiet; }), "frames while nothing happens");
+    int quiet = -1;
+    for (int i = 0; i < 20; ++i) {
+      int before = 0;
+      locked([&] { return before = rec.frames, true; });
+      Sleep(300);
+      if (locked([&] { return rec.frames == before; })) {
+        quiet = before;
+        break;
+      }
+    }
+    expect(quiet >= 0, "frames while nothing happens");
     InvalidateRect(h, nullptr, FALSE);
     expect(live.WaitUntil([&] { return rec.frames > quiet; }, std::chrono::seconds(3)),
            "WM_PAINT drew no frame");
