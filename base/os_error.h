@@ -11,8 +11,17 @@
 
 namespace kd::base {
 
+/// How a caller places the system's text in its message.
+struct SystemTextForm {
+  /// Drops the system's closing period, for a text a message goes on after.
+  bool dropFinalPeriod = false;
+  /// Stands before the number when Windows has no text for the code; the
+  /// C library words unknown codes itself.
+  std::string_view unknownPrefix = "Windows error ";
+};
+
 /// The system's text for an error code (errno, or GetLastError() on Windows).
-std::string SystemErrorText(unsigned long code);
+std::string SystemErrorText(unsigned long code, const SystemTextForm& form = {});
 
 /// The error code of the calling thread's last failed system call.
 unsigned long LastSystemError();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "base/com_ref.h"
 #include "shell/d3d11_context_windows.h"
 #include "shell/window_windows.h"
 
@@ -12,33 +13,7 @@ namespace kd::shell {
 
 namespace {
 
-// Holds one COM reference.
-template <typename T>
-class comRef {
- public:
-  comRef() = default;
-  comRef(const comRef&) = delete;
-  comRef& operator=(const comRef&) = delete;
-  ~comRef() { Reset(); }
-  T** Out() {
-    Reset();
-    return &p;
-  }
-  T* operator->() const { return p; }
-  T* Get() const { return p; }
-  T* Take() {
-    T* t = p;
-    p = nullptr;
-    return t;
-  }
-  void Reset() {
-    if (p != nullptr) p->Release();
-    p = nullptr;
-  }
-
- private:
-  T* p = nullptr;
-};
+using base::ComRef;
 
 base::Error hresultError(const char* call, HRESULT hr) {
   char buf[96];
@@ -76,7 +51,7 @@ class d3d11Context final : public context {
     if (auto err = mapResult("IDXGISwapChainResizeBuffers", hr)) return err;
     width = size.X;
     height = size.Y;
-    comRef<ID3D11Texture2D> buffer;
+    ComRef<ID3D11Texture2D> buffer;
     hr = swchain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.Out()));
     if (FAILED(hr)) return hresultError("IDXGISwapChainGetBuffer", hr);
     ID3D11RenderTargetView* view = nullptr;
@@ -128,13 +103,13 @@ class d3d11Context final : public context {
 };
 
 base::Result<IDXGISwapChain*> createSwapChain(ID3D11Device* dev, ::HWND hwnd) {
-  comRef<IDXGIDevice> dxgiDev;
+  ComRef<IDXGIDevice> dxgiDev;
   HRESULT hr = dev->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgiDev.Out()));
   if (FAILED(hr)) return WrapError("NewContext", hresultError("QueryInterface", hr));
-  comRef<IDXGIAdapter> adapter;
+  ComRef<IDXGIAdapter> adapter;
   hr = dxgiDev->GetAdapter(adapter.Out());
   if (FAILED(hr)) return WrapError("NewContext", hresultError("GetAdapter", hr));
-  comRef<IDXGIFactory> factory;
+  ComRef<IDXGIFactory> factory;
   hr = adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(factory.Out()));
   if (FAILED(hr)) return WrapError("NewContext", hresultError("GetParent", hr));
   DXGI_SWAP_CHAIN_DESC desc{};
@@ -154,8 +129,8 @@ base::Result<IDXGISwapChain*> createSwapChain(ID3D11Device* dev, ::HWND hwnd) {
 }  // namespace
 
 base::Result<std::unique_ptr<context>> newD3D11Context(nativeWindow& win) {
-  comRef<ID3D11Device> dev;
-  comRef<ID3D11DeviceContext> ctx;
+  ComRef<ID3D11Device> dev;
+  ComRef<ID3D11DeviceContext> ctx;
   D3D_FEATURE_LEVEL level{};
   HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
                                  D3D11_SDK_VERSION, dev.Out(), &level, ctx.Out());

@@ -21,6 +21,7 @@
 #include "shell/launch_url.h"
 #include "shell/live_window_test.h"
 #include "shell/window_windows.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::shell {
 namespace {
@@ -195,13 +196,12 @@ TEST(Win32GPU, StartupRegistersBothBackendsOnceAndEGLFailsWithItsText) {
   EXPECT_EQ(gpuAPIs()[1].priority, 2);
   // A same-named library in the working folder is never loaded, neither by
   // the back-end nor by a bare name.
-  wchar_t temp[MAX_PATH], system[MAX_PATH], old[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
+  const test_support::ScratchDir scratch{"kd-dll-"};
+  wchar_t system[MAX_PATH], old[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
   GetCurrentDirectoryW(MAX_PATH, old);
-  const std::wstring dir = std::wstring(temp) + L"kd-dll-" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring planted = dir + L"\\libEGL.dll";
-  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring dir = base::Utf8ToWide(scratch.path());
+  const std::wstring planted = base::Utf8ToWide(scratch.file("libEGL.dll"));
   ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), planted.c_str(), FALSE));
   SetCurrentDirectoryW(dir.c_str());
   HMODULE bare = LoadLibraryW(L"libEGL.dll");
@@ -212,8 +212,6 @@ TEST(Win32GPU, StartupRegistersBothBackendsOnceAndEGLFailsWithItsText) {
   window rec(cb);
   auto first = newEGLContext(rec);
   SetCurrentDirectoryW(old);
-  DeleteFileW(planted.c_str());
-  RemoveDirectoryW(dir.c_str());
   const std::string eglText =
       "egl: failed to load libEGL.dll: " + systemErrorText(ERROR_MOD_NOT_FOUND);
   ASSERT_FALSE(first.ok());

@@ -12,7 +12,17 @@ constexpr const char* kDefaultTitle = "Window";
 
 Window::Window(platform p) : platform_(std::move(p)) {}
 
-Window::~Window() { stopTimer(); }
+Window::~Window() {
+  // A client that leaves before its DestroyEvent (an early return, a failed
+  // check) would leave the window thread waiting in the hand-off, reaching
+  // into this Window: close the window and take its events up to the destroy.
+  if (eventDriver != nullptr) {
+    Perform(CloseAction);
+    while (!std::holds_alternative<DestroyEvent>(Event())) {
+    }
+  }
+  stopTimer();
+}
 
 void Window::Option(std::vector<kd::shell::Option> options) {
   if (options.empty()) return;

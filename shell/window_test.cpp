@@ -114,6 +114,20 @@ TEST(WindowTest, CloseQueuedBeforeCreationIsPerformedAfterIt) {
   EXPECT_EQ(fake.last().wakeupsPosted(), posts);
 }
 
+TEST(WindowTest, WindowLeftWhileOpenClosesItsNativeWindowFirst) {
+  // A client that returns early, as a failed assertion does, never takes the
+  // DestroyEvent: the Window ends its window thread on the way out instead of
+  // leaving it waiting in the hand-off, with a pending frame among the events.
+  FakePlatform fake;
+  {
+    Window w(fake.Make());
+    (void)Next<Win32ViewEvent>(w);
+    w.Option({Title("left open")});
+  }
+  fake.last().Join();
+  EXPECT_EQ(fake.last().performCalls(), (std::vector<WindowAction>{CloseAction}));
+}
+
 TEST(WindowTest, FailedCreationDeliversItsErrorOnceThenANewWindowWorks) {
   FakePlatform fake;
   fake.nextCreateError = base::Error::Fail("CreateWindowEx failed: no desktop");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os_error.h"
 #include "shell/driver.h"
 #include "shell/event_loop.h"
 #include "shell/gpu_context.h"
@@ -129,7 +130,10 @@ POINT coordsFromlParam(LPARAM lParam);
 ui::Buttons getPointerButtons(uint32_t pointerFlags);
 /// Buttons held, from the MK_* flags of a classic mouse message.
 ui::Buttons mouseButtons(WPARAM wParam);
-/// The error text of a failed system call, as the system words it.
-std::string systemErrorText(DWORD code);
+/// The error text of a failed system call, as the system words it, ready to
+/// go on inside a message.
+inline std::string systemErrorText(DWORD code) {
+  return base::SystemErrorText(code, {.dropFinalPeriod = true, .unknownPrefix = "error "});
+}
 
 }  // namespace kd::shell

@@ -4,34 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/com_ref.h"
 #include "ui/presenter.h"
+#include "ui/renderer.h"
 
 namespace kd::ui {
 
 namespace {
 
-// Holds one COM reference.
-template <typename T>
-class ComRef {
- public:
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() { Reset(); }
-  T** Out() {
-    Reset();
-    return &p_;
-  }
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-  void Reset() {
-    if (p_ != nullptr) p_->Release();
-    p_ = nullptr;
-  }
-
- private:
-  T* p_ = nullptr;
-};
+using base::ComRef;
 
 std::string HResultText(const char* call, HRESULT hr) {
   char buf[64];

@@ -11,16 +11,38 @@ namespace kd::ui {
 
 namespace {
 
-enum class Glyph { Minimize, Maximize, Restore, Close };
-
 constexpr float kButtonWidth = 40;  // dp
 constexpr float kGlyphSize = 10;    // dp
 constexpr float kStroke = 1;        // dp
 
-void DrawGlyph(LayoutContext& ctx, Glyph glyph, ImagePoint box, Color color) {
+// The glyph's square, centred in the button.
+void DrawCentredGlyph(LayoutContext& ctx, WindowGlyph glyph, ImagePoint box, Color color) {
   const float s = float(ctx.Dp(kGlyphSize));
   const float x0 = std::floor((float(box.X) - s) / 2), y0 = std::floor((float(box.Y) - s) / 2);
-  const float x1 = x0 + s, y1 = y0 + s;
+  DrawWindowGlyph(ctx, glyph, {{x0, y0}, {x0 + s, y0 + s}}, float(std::max(1, ctx.Dp(kStroke))),
+                  color);
+}
+
+FlexChild GlyphButton(Clickable& button, WindowGlyph glyph, const DecorationsStyle& style) {
+  return Rigid([&button, glyph, &style](LayoutContext ctx) {
+    return button.Layout(ctx, [&](LayoutContext c) {
+      const ImagePoint size{c.Dp(kButtonWidth), c.Constraints.Min.Y};
+      if (button.Hovered() || button.Focused()) {
+        StackGuard clip = c.Ops->PushClipRect({{0, 0}, size});
+        c.Ops->SetColor(glyph == WindowGlyph::Close ? Color{0xE8, 0x11, 0x23, 255}
+                                                    : HoveredColor(style.Background));
+        c.Ops->Paint();
+      }
+      DrawCentredGlyph(c, glyph, size, style.Foreground);
+      return Dimensions{c.Constraints.Constrain(size), 0};
+    });
+  });
+}
+
+}  // namespace
+
+void DrawWindowGlyph(LayoutContext& ctx, WindowGlyph glyph, Rect box, float stroke, Color color) {
+  const float x0 = box.Min.X, y0 = box.Min.Y, x1 = box.Max.X, y1 = box.Max.Y;
   Path p;
   auto square = [&p](float a, float b, float c, float d) {
     p.MoveTo({a, b});
@@ -30,15 +52,15 @@ void DrawGlyph(LayoutContext& ctx, Glyph glyph, ImagePoint box, Color color) {
     p.LineTo({a, b});
   };
   switch (glyph) {
-    case Glyph::Minimize:
+    case WindowGlyph::Minimize:
       p.MoveTo({x0, (y0 + y1) / 2});
       p.LineTo({x1, (y0 + y1) / 2});
       break;
-    case Glyph::Maximize:
+    case WindowGlyph::Maximize:
       square(x0, y0, x1, y1);
       break;
-    case Glyph::Restore: {
-      const float d = s / 4;
+    case WindowGlyph::Restore: {
+      const float d = (x1 - x0) / 4;
       square(x0, y0 + d, x1 - d, y1);
       p.MoveTo({x0 + d, y0 + d});
       p.LineTo({x0 + d, y0});
@@ -47,35 +69,17 @@ void DrawGlyph(LayoutContext& ctx, Glyph glyph, ImagePoint box, Color color) {
       p.LineTo({x1 - d, y1 - d});
       break;
     }
-    case Glyph::Close:
+    case WindowGlyph::Close:
       p.MoveTo({x0, y0});
       p.LineTo({x1, y1});
       p.MoveTo({x1, y0});
       p.LineTo({x0, y1});
       break;
   }
-  StackGuard clip = ctx.Ops->PushClipStroke(std::move(p), float(std::max(1, ctx.Dp(kStroke))));
+  StackGuard clip = ctx.Ops->PushClipStroke(std::move(p), stroke);
   ctx.Ops->SetColor(color);
   ctx.Ops->Paint();
 }
-
-FlexChild GlyphButton(Clickable& button, Glyph glyph, const DecorationsStyle& style) {
-  return Rigid([&button, glyph, &style](LayoutContext ctx) {
-    return button.Layout(ctx, [&](LayoutContext c) {
-      const ImagePoint size{c.Dp(kButtonWidth), c.Constraints.Min.Y};
-      if (button.Hovered() || button.Focused()) {
-        StackGuard clip = c.Ops->PushClipRect({{0, 0}, size});
-        c.Ops->SetColor(glyph == Glyph::Close ? Color{0xE8, 0x11, 0x23, 255}
-                                              : HoveredColor(style.Background));
-        c.Ops->Paint();
-      }
-      DrawGlyph(c, glyph, size, style.Foreground);
-      return Dimensions{c.Constraints.Constrain(size), 0};
-    });
-  });
-}
-
-}  // namespace
 
 SystemAction Decorations::Update(LayoutContext& ctx) {
   SystemAction actions = 0;
@@ -130,12 +134,12 @@ Dimensions DecorationsStyle::Layout(LayoutContext ctx) const {
   }));
   ui::Decorations& d = *Decorations;
   if (Actions & ActionMinimize)
-    children.push_back(GlyphButton(d.minimize_, Glyph::Minimize, *this));
+    children.push_back(GlyphButton(d.minimize_, WindowGlyph::Minimize, *this));
   if (Actions & (ActionMaximize | ActionUnmaximize)) {
-    children.push_back(
-        GlyphButton(d.maximize_, d.maximized_ ? Glyph::Restore : Glyph::Maximize, *this));
+    children.push_back(GlyphButton(
+        d.maximize_, d.maximized_ ? WindowGlyph::Restore : WindowGlyph::Maximize, *this));
   }
-  if (Actions & ActionClose) children.push_back(GlyphButton(d.close_, Glyph::Close, *this));
+  if (Actions & ActionClose) children.push_back(GlyphButton(d.close_, WindowGlyph::Close, *this));
   LayoutContext rc = ctx;
   rc.Constraints = {{0, height}, {width, height}};
   Flex{}.Layout(rc, children);

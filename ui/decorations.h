@@ -20,6 +20,12 @@ inline constexpr SystemAction ActionUnmaximize = 4;
 inline constexpr SystemAction ActionClose = 64;
 inline constexpr SystemAction ActionMove = 128;
 
+/// The glyphs of the window buttons.
+enum class WindowGlyph { Minimize, Maximize, Restore, Close };
+
+/// Strokes `glyph` across `box` (pixels) with a line `stroke` pixels wide.
+void DrawWindowGlyph(LayoutContext& ctx, WindowGlyph glyph, Rect box, float stroke, Color color);
+
 class Decorations {
  public:
   /// The actions clicked since the last call.

@@ -5,7 +5,9 @@
 
 #include "base/error.h"
 #include "ui/image.h"
-#include "ui/renderer.h"
+#include "ui/render_target.h"
+
+struct ID3D11Device;
 
 namespace kd::ui {
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/button.h"
+#include "ui/decorations.h"
 #include "ui/golden_test_support.h"
 #include "ui/label.h"
 #include "ui/list.h"
@@ -69,13 +70,9 @@ void DrawCross(LayoutContext& ctx, int w, int h, Color c) {
 }
 
 // The converter's window-button glyphs: stroke 1.4 dp, inset 9 dp.
-void DrawWinIcon(LayoutContext& ctx, int glyph, int w, int h, Color c) {
+void DrawWinIcon(LayoutContext& ctx, WindowGlyph glyph, int w, int h, Color c) {
   const float t = float(ctx.Dp(1.4)), i = float(ctx.Dp(9));
-  if (glyph == 0) {
-    StrokeSegments(ctx, {{{i, h / 2.0f}, {w - i, h / 2.0f}}}, t, c);
-  } else {
-    StrokeSegments(ctx, {{{i, i}, {w - i, h - i}}, {{w - i, i}, {i, h - i}}}, t, c);
-  }
+  DrawWindowGlyph(ctx, glyph, {{i, i}, {w - i, h - i}}, t, c);
 }
 
 Theme TestTheme() {
@@ -120,11 +117,11 @@ TEST(RasterGolden, WindowGlyphs) {
     const int s = Metric{c.pxPerDp, c.pxPerDp}.Dp(28);
     LayoutContext ctx = f.Context({2 * s, s}, c.pxPerDp);
     Fill(ctx, Rgb(0x1E3A5F));
-    DrawWinIcon(ctx, 0, s, s, Rgb(0xFFFFFF));
+    DrawWinIcon(ctx, WindowGlyph::Minimize, s, s, Rgb(0xFFFFFF));
     {
       StackGuard at = ctx.Ops->PushOffset({s, 0});
       FillRoundRect(ctx, s, s, 5, Rgb(0xDC2626));
-      DrawWinIcon(ctx, 1, s, s, Rgb(0xFFFFFF));
+      DrawWinIcon(ctx, WindowGlyph::Close, s, s, Rgb(0xFFFFFF));
     }
     ExpectGolden(c.name, f.Render({2 * s, s}));
   }

@@ -6,7 +6,6 @@
 // with the context current on the calling thread.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <variant>
 
@@ -14,9 +13,9 @@
 #include "ui/color.h"
 #include "ui/geom.h"
 #include "ui/ops.h"
+#include "ui/render_target.h"
 
 struct ID3D11Device;
-struct ID3D11RenderTargetView;
 
 namespace kd::ui {
 
@@ -26,14 +25,6 @@ struct Direct3D11 {
   ID3D11Device* Device = nullptr;
 };
 using GPUAPI = std::variant<OpenGLES, Direct3D11>;
-
-struct OpenGLESRenderTarget {
-  uint32_t Framebuffer = 0;  // 0: the surface's default framebuffer
-};
-struct Direct3D11RenderTarget {
-  ID3D11RenderTargetView* View = nullptr;
-};
-using RenderTarget = std::variant<OpenGLESRenderTarget, Direct3D11RenderTarget>;
 
 /// The error of a lost GPU device: new GPU objects are needed.
 base::Error DeviceLostError();

@@ -15,6 +15,7 @@
 #include "tests/e2e/recording_cases.h"
 #include "tests/fixtures/recordings.h"
 #include "tests/fixtures/sync_recordings.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::e2e {
 namespace {
@@ -61,16 +62,14 @@ class ConvertUnderWine : public ::testing::Test {
 TEST_F(ConvertUnderWine, EveryRecordingKindConverts) {
   // A Cyrillic folder: the library gets it as UTF-8 and Wine maps it.
   const std::string folder = Folder("Папка");
-  const fs::path inputs = fs::temp_directory_path() / "kd-e2e-wine";
-  fs::create_directories(inputs);
+  const test_support::ScratchDir inputs{"kd-e2e-wine-"};
   std::ofstream manifest(U8(root_ + "\\manifest.txt"), std::ios::binary);  // "\n" lines
   std::vector<std::string> expected;
   for (const RecordingCase& c : RecordingCases()) {
     SCOPED_TRACE(c.name);
     auto bytes = c.build();
     ASSERT_TRUE(bytes.ok()) << bytes.error().text();
-    const std::u8string inputName = (inputs / c.inputName).u8string();
-    const std::string input(inputName.begin(), inputName.end());
+    const std::string input = inputs.file(c.inputName);
     ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
     const std::string output = folder + "\\" + c.name + ".mp4";
     const base::Error err = converter::Convert(input, output, c.options);
@@ -80,7 +79,6 @@ TEST_F(ConvertUnderWine, EveryRecordingKindConverts) {
              << (c.hasAudio ? 1 : 0) << '\n';
     expected.push_back(c.name + ".mp4");
   }
-  fs::remove_all(inputs);
   std::sort(expected.begin(), expected.end());
   // Nothing but the finished files: no temporary file left beside them.
   EXPECT_EQ(Listing(U8(folder)), expected);

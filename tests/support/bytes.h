@@ -3,16 +3,20 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace kd::test_support {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes Join(std::initializer_list<Bytes> parts) {
+inline Bytes Join(std::span<const Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
+}
+inline Bytes Join(std::initializer_list<Bytes> parts) {
+  return Join(std::span<const Bytes>(parts.begin(), parts.size()));
 }
 
 inline Bytes Repeat(const Bytes& part, int times) {
