@@ -2,33 +2,28 @@
 //
 // The frame goes onto an sRGB render-target texture, which is read back
 // through a staging copy and must equal the CPU image. Direct3D under Wine
-// needs an X display; without one the test is skipped.
+// needs an X display; without one the test fails.
 #include <d3d11.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "base/com_ref.h"
+#include "ui/presenter_test_scene.h"
 #include "ui/raster.h"
 #include "ui/renderer.h"
 
 namespace kd::ui {
 namespace {
 
-template <typename T>
-struct Com {
-  T* p = nullptr;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-};
+using base::ComRef;
 
 TEST(D3D11Presenter, ReadsBackTheCPUImage) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display for Direct3D";
-  Com<ID3D11Device> dev;
-  Com<ID3D11DeviceContext> ctx;
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display for Direct3D";
+  ComRef<ID3D11Device> dev;
+  ComRef<ID3D11DeviceContext> ctx;
   HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
-                                 D3D11_SDK_VERSION, &dev.p, nullptr, &ctx.p);
+                                 D3D11_SDK_VERSION, dev.Out(), nullptr, ctx.Out());
   ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
 
   const ImagePoint size{64, 48};
@@ -41,36 +36,27 @@ TEST(D3D11Presenter, ReadsBackTheCPUImage) {
   desc.SampleDesc.Count = 1;
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_RENDER_TARGET;
-  Com<ID3D11Texture2D> target;
-  ASSERT_TRUE(SUCCEEDED(dev->CreateTexture2D(&desc, nullptr, &target.p)));
-  Com<ID3D11RenderTargetView> view;
-  ASSERT_TRUE(SUCCEEDED(dev->CreateRenderTargetView(target.p, nullptr, &view.p)));
+  ComRef<ID3D11Texture2D> target;
+  ASSERT_TRUE(SUCCEEDED(dev->CreateTexture2D(&desc, nullptr, target.Out())));
+  ComRef<ID3D11RenderTargetView> view;
+  ASSERT_TRUE(SUCCEEDED(dev->CreateRenderTargetView(target.Get(), nullptr, view.Out())));
 
   OpList ops;
-  ops.SetColor(Rgb(0x204080));
-  {
-    StackGuard c = ops.PushClipRect({{4, 4}, {60, 20}});
-    ops.Paint();
-  }
-  {
-    StackGuard c = ops.PushClipRoundRect({{10, 12}, {50, 44}}, 9);
-    ops.SetColor({0xE0, 0x30, 0x20, 160});
-    ops.Paint();
-  }
-  auto renderer = Renderer::New(Direct3D11{dev.p});
+  PresenterScene(ops);
+  auto renderer = Renderer::New(Direct3D11{dev.Get()});
   ASSERT_TRUE(renderer.ok()) << renderer.error().text();
   (*renderer)->Clear(Rgb(0xFFFFFF));
-  base::Error err = (*renderer)->Frame(ops, Direct3D11RenderTarget{view.p}, size);
+  base::Error err = (*renderer)->Frame(ops, Direct3D11RenderTarget{view.Get()}, size);
   ASSERT_TRUE(err.ok()) << err.text();
 
   desc.Usage = D3D11_USAGE_STAGING;
   desc.BindFlags = 0;
   desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-  Com<ID3D11Texture2D> staging;
-  ASSERT_TRUE(SUCCEEDED(dev->CreateTexture2D(&desc, nullptr, &staging.p)));
-  ctx->CopyResource(staging.p, target.p);
+  ComRef<ID3D11Texture2D> staging;
+  ASSERT_TRUE(SUCCEEDED(dev->CreateTexture2D(&desc, nullptr, staging.Out())));
+  ctx->CopyResource(staging.Get(), target.Get());
   D3D11_MAPPED_SUBRESOURCE mapped{};
-  ASSERT_TRUE(SUCCEEDED(ctx->Map(staging.p, 0, D3D11_MAP_READ, 0, &mapped)));
+  ASSERT_TRUE(SUCCEEDED(ctx->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped)));
   Image cpu;
   Rasterizer().Render(ops, size, Rgb(0xFFFFFF), cpu);
   int mismatches = 0;
@@ -80,7 +66,7 @@ TEST(D3D11Presenter, ReadsBackTheCPUImage) {
       if (row[x] != cpu.Pixels[size_t(y) * size.X * 4 + x]) ++mismatches;
     }
   }
-  ctx->Unmap(staging.p, 0);
+  ctx->Unmap(staging.Get(), 0);
   EXPECT_EQ(mismatches, 0);
   (*renderer)->Release();
 }

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include "ui/presenter_test_scene.h"
 #include "ui/raster.h"
 #include "ui/renderer.h"
 
@@ -58,17 +59,6 @@ class EGLPbuffer {
   bool ok_ = false;
 };
 
-void Scene(OpList& ops) {
-  ops.SetColor(Rgb(0x204080));
-  {
-    StackGuard c = ops.PushClipRect({{4, 4}, {60, 20}});
-    ops.Paint();
-  }
-  StackGuard c = ops.PushClipRoundRect({{10, 12}, {50, 44}}, 9);
-  ops.SetColor({0xE0, 0x30, 0x20, 160});
-  ops.Paint();
-}
-
 TEST(GLESPresenter, ReadsBackTheCPUImage) {
   const ImagePoint size{64, 48};
   EGLPbuffer egl(size.X, size.Y);
@@ -76,7 +66,7 @@ TEST(GLESPresenter, ReadsBackTheCPUImage) {
   auto renderer = Renderer::New(OpenGLES{});
   ASSERT_TRUE(renderer.ok()) << renderer.error().text();
   OpList ops;
-  Scene(ops);
+  PresenterScene(ops);
   (*renderer)->Clear(Rgb(0xFFFFFF));
   // Twice: the second frame updates the texture in place.
   for (int frame = 0; frame < 2; ++frame) {
