@@ -57,6 +57,13 @@ TEST(UtfTest, RoundTripsAndReplacesMalformed) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+TEST(UtfTest, CodePointsGoThroughUtf16) {
+  EXPECT_EQ(Utf32ToUtf8(U"Пуск \U0001F3A5"), "Пуск \xF0\x9F\x8E\xA5");
+  EXPECT_EQ(Utf32ToUtf8(U""), "");
+  // A surrogate alone has no UTF-8 form.
+  EXPECT_EQ(Utf32ToUtf8(std::u32string(1, char32_t(0xDC00))), "\xEF\xBF\xBD");
+}
+
 TEST(PathTest, Extension) {
   const struct {
     const char* path;

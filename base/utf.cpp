@@ -100,6 +100,20 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+std::string Utf32ToUtf8(std::u32string_view points) {
+  std::u16string units;
+  units.reserve(points.size());
+  for (char32_t c : points) {
+    if (c >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return Utf16ToUtf8(units);
+}
+
 #ifdef _WIN32
 std::wstring Utf8ToWide(std::string_view utf8) {
   const std::u16string u16 = Utf8ToUtf16(utf8);

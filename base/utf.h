@@ -12,6 +12,9 @@ namespace kd::base {
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+/// Code points to UTF-8 by way of UTF-16, as the system spells them: one
+/// above U+FFFF becomes a surrogate pair, a surrogate alone U+FFFD.
+std::string Utf32ToUtf8(std::u32string_view points);
 
 #ifdef _WIN32
 /// The same, in the wchar_t spelling of the Win32 API (16 bits on Windows).

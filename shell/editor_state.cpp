@@ -24,21 +24,6 @@ std::u32string ToRunes(const std::string& utf8) {
   return runes;
 }
 
-std::string FromRunes(const std::u32string& runes) {
-  std::u16string units;
-  units.reserve(runes.size());
-  for (char32_t c : runes) {
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return base::Utf16ToUtf8(units);
-}
-
 bool IsAstral(char32_t c) { return c >= 0x10000 && c <= 0x10FFFF; }
 
 }  // namespace
@@ -83,7 +68,7 @@ void editorState::Replace(TextRange r, const std::string& text) {
   }
   s.Range.Start = std::min(r.Start, s.Range.Start);
   s.Range.End = s.Range.Start + static_cast<int>(next.size());
-  s.Text = FromRunes(next);
+  s.Text = base::Utf32ToUtf8(next);
 }
 
 int editorState::UTF16Index(int n) const {

@@ -273,16 +273,7 @@ base::Result<std::string> decodePunycode(std::string_view input) {
     out.insert(out.begin() + i, char32_t(n));
     ++i;
   }
-  std::u16string units;
-  for (char32_t c : out) {
-    if (c >= 0x10000) {
-      units.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
-      units.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(char16_t(c));
-    }
-  }
-  return base::Utf16ToUtf8(units);
+  return base::Utf32ToUtf8(out);
 }
 
 }  // namespace kd::shell

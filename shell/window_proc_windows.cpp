@@ -380,14 +380,7 @@ LRESULT window::handle_(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
       uint32_t cp = uint32_t(wParam);
       if (isPrintable(cp) && w != nullptr) {
-        std::wstring wide;
-        if (cp > 0xFFFF) {
-          wide.push_back(wchar_t(0xD800 + ((cp - 0x10000) >> 10)));
-          wide.push_back(wchar_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-          wide.push_back(wchar_t(cp));
-        }
-        w->EditorInsert(base::WideToUtf8(wide));
+        w->EditorInsert(base::Utf32ToUtf8(std::u32string(1, char32_t(cp))));
         loop->FlushEvents();
       }
       return 1;
