@@ -7,9 +7,15 @@
 // Besides every recording kind it writes "broken.avi", which no engine
 // recognises, and long BV recordings ("long-N.rkd", the source's pictures
 // `repeats` times over) that take a while to convert.
+#include <windows.h>
+// After windows.h.
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "base/utf.h"
 
 #include "tests/e2e/recording_cases.h"
 #include "tests/fixtures/recordings.h"
@@ -64,10 +70,16 @@ int write(const std::string& folder, int longCount, int repeats) {
 }  // namespace
 }  // namespace kd::e2e
 
-int main(int argc, char** argv) {
-  if (argc != 4) {
+int main() {
+  // The folder may have any name: the arguments as the system gives them.
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc != 4) {
     std::fprintf(stderr, "usage: write_recordings <folder> <long recordings> <repeats>\n");
     return 2;
   }
-  return kd::e2e::write(argv[1], std::atoi(argv[2]), std::atoi(argv[3]));
+  const std::string folder = kd::base::WideToUtf8(argv[1]);
+  const int count = _wtoi(argv[2]), repeats = _wtoi(argv[3]);
+  LocalFree(argv);
+  return kd::e2e::write(folder, count, repeats);
 }
