@@ -371,7 +371,7 @@ def main_scenario(s):
         outs = [os.path.join(s.out, c["name"].rsplit(".", 1)[0] + ".mp4") for c in long]
         wait_for("all six MP4 files are written while minimised",
                  lambda: all(os.path.exists(o) for o in outs) and not any(
-                     f.endswith(".tmp") or f.startswith(".") for f in os.listdir(s.out)), timeout=90)
+                     f.endswith(".tmp") or f.startswith(".") for f in os.listdir(s.out)), timeout=30)
         check(p.window_state("query") == "minimized", "the window stayed minimised")
         check(p.window_state("restore") == "normal", "the window is restored")
         img = wait_idle(p, idle_bar)
