@@ -137,8 +137,14 @@ class Program:
         return wait_for("the screen settles", same, timeout=timeout, step=0.15)
 
     def click(self, *points):
+        """Clicks at each point in turn; a number in place of a point waits
+        that many seconds."""
         cmd = ["xdotool"]
-        for x, y in points:
+        for point in points:
+            if isinstance(point, (int, float)):
+                cmd += ["sleep", str(point)]
+                continue
+            x, y = point
             cmd += ["mousemove", "--window", self.window, str(x), str(y), "click", "1"]
         cmd += ["mousemove", "--window", self.window, str(AWAY[0]), str(AWAY[1])]
         subprocess.run(cmd, check=True)
@@ -381,37 +387,33 @@ def main_scenario(s):
         s.mp4_check([(os.path.basename(o), c) for o, c in zip(outs, long)])
 
         # Stop during a file: its row ends Ready, the others stay Waiting; a
-        # second run writes beside the first outputs, never over them.
+        # second run writes beside the first outputs, never over them. Each
+        # file takes about a tenth of a second: Stop follows Start closely.
         p.click(CLEAR)
-        three = long[:3]
-        s.reply([winpath(os.path.join(s.inputs, c["name"])) for c in three])
+        s.reply([winpath(os.path.join(s.inputs, c["name"])) for c in long])
         p.click(ADD)
-        wait_for("three recordings are listed", lambda: rows_shown(p.shot(), LIGHT, 3) == ["waiting"] * 3)
+        wait_for("six recordings are listed again", lambda: rows_shown(p.shot(), LIGHT, 6) == ["waiting"] * 6)
         before = {f: os.path.getmtime(os.path.join(s.out, f)) for f in os.listdir(s.out)}
-        p.click(START)
-        # "Converting…" is drawn in the accent red, which the light palette's
-        # Error shares; no row of this run fails.
-        wait_for("the first file converts", lambda: rows_shown(p.shot(), LIGHT, 3)[0] == "error", step=0.05)
-        p.click(START)  # now Stop
+        p.click(START, 0.04, START)
         img = wait_idle(p, idle_bar)
         img = p.settle()
         p.shot(os.path.join(s.shots, "stopped.png"))
         # Stop lands during one of the files (the gap between two is a few
         # instructions wide): that file reads Ready, no row is left
         # converting, and the files after it wait.
-        states = rows_shown(img, LIGHT, 3)
+        states = rows_shown(img, LIGHT, 6)
         done = states.count("ready")
-        check(1 <= done < 3 and states == ["ready"] * done + ["waiting"] * (3 - done),
+        check(1 <= done < 6 and states == ["ready"] * done + ["waiting"] * (6 - done),
               "the stopped file reads Ready, the rest Waiting (%s)" % states)
         stem = lambda c: c["name"].rsplit(".", 1)[0]
-        written = [stem(c) + " (1).mp4" for c in three[:done]]
+        written = [stem(c) + " (1).mp4" for c in long[:done]]
         check(all(os.path.exists(os.path.join(s.out, f)) for f in written),
               "the stopped file's MP4 is written beside the first run's: " + written[-1])
-        check(not os.path.exists(os.path.join(s.out, stem(three[done]) + " (1).mp4")),
+        check(not os.path.exists(os.path.join(s.out, stem(long[done]) + " (1).mp4")),
               "no further file was converted")
         check(all(os.path.getmtime(os.path.join(s.out, f)) == t for f, t in before.items()),
               "no earlier output was written over")
-        s.mp4_check(list(zip(written, three)))
+        s.mp4_check(list(zip(written, long)))
         stopped = states
 
         # Language and theme from the menu; both written at once.
@@ -422,7 +424,7 @@ def main_scenario(s):
         cfg = s.config()
         check(cfg == "[kdconverter]\nlang=en\ndark=true\naspect=\nfilter_g711=false\noutput_dir=%s\n"
               % winpath(s.out), "config.ini holds English, dark and the folder")
-        check(rows_shown(img, DARK, 3) == stopped, "the rows in the dark palette")
+        check(rows_shown(img, DARK, 6) == stopped, "the rows in the dark palette")
 
         # Close with the window button during a run: status 0 at once.
         p.click(START)
