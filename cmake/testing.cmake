@@ -55,9 +55,10 @@ function(kd_add_test name)
   endif()
 endfunction()
 
-# Called once at the end of the top-level list file.
+# Called once at the end of the top-level list file; kd_fuzz_tests builds the
+# fuzzers of cmake/fuzz.cmake.
 function(kd_add_label_targets)
-  foreach(label sanitize tsan)
+  foreach(label sanitize tsan fuzz)
     get_property(tests GLOBAL PROPERTY KD_TESTS_${label})
     add_custom_target(kd_${label}_tests)
     if(tests)

@@ -2,6 +2,7 @@
 #include "kdffmpeg/audio_encoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kdffmpeg/av_error.h"
 #include "kdffmpeg/conversion.h"
@@ -23,13 +24,123 @@ constexpr int64_t kBitRatePerChannel = 32000;
 // Telephone band, then FFT denoising of the steady background hiss.
 constexpr int kSpeechLowHz = 200;
 constexpr int kSpeechHighHz = 3400;
-constexpr const char* kDenoise = "afftdn=nr=12:nf=-40,";
+constexpr const char* kDenoise = "afftdn=nr=12:nf=-40";
+// AAC-LC's rates run from 7,350 to 96,000 Hz; below, resampling would make
+// the sound up to twice as long in samples, and far below, without bound.
+// G.711 recordings are 8,000 Hz.
+constexpr int kMinSampleRate = 4000;
+constexpr int kMaxSampleRate = 96000;
 
-std::string EnhanceFilters(int sampleRate) {
+base::Error CodecFailure(const char* what, int rc) {
+  return base::Error::Fail(std::string("audio ") + what + " failed: " + AvErrorText(rc));
+}
+
+// The graph from a source of `sourceArgs` through the chain's text to a sink.
+base::Error BuildGraph(AVFilterGraph* graph, const std::string& sourceArgs,
+                       const std::string& chain, AVFilterContext** sourceOut,
+                       AVFilterContext** sinkOut) {
+  if (int rc = avfilter_graph_create_filter(sourceOut, avfilter_get_by_name("abuffer"), "in",
+                                            sourceArgs.c_str(), nullptr, graph);
+      rc < 0) {
+    return CodecFailure("filter source", rc);
+  }
+  if (int rc = avfilter_graph_create_filter(sinkOut, avfilter_get_by_name("abuffersink"), "out",
+                                            nullptr, nullptr, graph);
+      rc < 0) {
+    return CodecFailure("filter sink", rc);
+  }
+  AVFilterContext* source = *sourceOut;
+  AVFilterContext* sink = *sinkOut;
+  FilterInOutPtr outputs(avfilter_inout_alloc());
+  FilterInOutPtr inputs(avfilter_inout_alloc());
+  if (!outputs || !inputs) return base::Error::Fail("out of memory");
+  outputs->name = av_strdup("in");
+  outputs->filter_ctx = source;
+  inputs->name = av_strdup("out");
+  inputs->filter_ctx = sink;
+  AVFilterInOut* outputsRaw = outputs.release();
+  AVFilterInOut* inputsRaw = inputs.release();
+  const int rc = avfilter_graph_parse_ptr(graph, chain.c_str(), &inputsRaw, &outputsRaw, nullptr);
+  // The parser consumes what it links and hands back the rest.
+  outputs.reset(outputsRaw);
+  inputs.reset(inputsRaw);
+  if (rc < 0) return CodecFailure("filter setup", rc);
+  if (int configured = avfilter_graph_config(graph, nullptr); configured < 0) {
+    return CodecFailure("filter setup", configured);
+  }
+  return {};
+}
+
+// The denoiser hands each sample out a window's hop late and keeps its last
+// hop. The hop depends on the rate, so it is measured: a click sent through
+// the denoiser alone comes out where its delay puts it.
+base::Result<int64_t> DenoiserDelay(int sampleRate) {
+  FilterGraphPtr graph(avfilter_graph_alloc());
+  if (!graph) return base::Error::Fail("out of memory");
+  graph->nb_threads = 1;
+  AVFilterContext* source = nullptr;
+  AVFilterContext* sink = nullptr;
+  const std::string rate = std::to_string(sampleRate);
+  const std::string sourceArgs =
+      "time_base=1/" + rate + ":sample_rate=" + rate + ":sample_fmt=flt:channel_layout=mono";
+  if (auto err = BuildGraph(graph.get(), sourceArgs,
+                            std::string(kDenoise) + ",aformat=sample_fmts=flt", &source, &sink)) {
+    return err;
+  }
+
+  // Half a second with a click at a tenth of a second: the delay is a few
+  // hundredths.
+  const int clickAt = sampleRate / 10;
+  FramePtr click = NewFrame();
+  if (!click) return base::Error::Fail("out of memory");
+  click->format = AV_SAMPLE_FMT_FLT;
+  click->sample_rate = sampleRate;
+  click->nb_samples = sampleRate / 2;
+  click->pts = 0;
+  av_channel_layout_default(&click->ch_layout, 1);
+  if (int rc = av_frame_get_buffer(click.get(), 0); rc < 0) return CodecFailure("buffer", rc);
+  auto* samples = reinterpret_cast<float*>(click->data[0]);
+  std::fill(samples, samples + click->nb_samples, 0.0f);
+  samples[clickAt] = 0.9f;
+  if (int rc = av_buffersrc_add_frame(source, click.get()); rc < 0) {
+    return CodecFailure("filter", rc);
+  }
+  if (int rc = av_buffersrc_add_frame(source, nullptr); rc < 0) return CodecFailure("filter", rc);
+
+  FramePtr out = NewFrame();
+  if (!out) return base::Error::Fail("out of memory");
+  int64_t position = 0;
+  int64_t loudest = clickAt;
+  float loudestLevel = 0;
+  for (;;) {
+    const int rc = av_buffersink_get_frame(sink, out.get());
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
+    if (rc < 0) return CodecFailure("filter", rc);
+    const auto* got = reinterpret_cast<const float*>(out->data[0]);
+    for (int i = 0; i < out->nb_samples; ++i) {
+      if (std::fabs(got[i]) > loudestLevel) {
+        loudestLevel = std::fabs(got[i]);
+        loudest = position + i;
+      }
+    }
+    position += out->nb_samples;
+    av_frame_unref(out.get());
+  }
+  return std::max<int64_t>(0, loudest - clickAt);
+}
+
+// Telephone band, then the denoiser with its delay taken back: silence
+// pushes the last samples out, and the same span is cut from the start.
+base::Result<std::string> EnhanceFilters(int sampleRate) {
   std::string chain = "highpass=f=" + std::to_string(kSpeechLowHz) + ",";
   // A low-pass at or above the Nyquist frequency would not be a filter at all.
   if (kSpeechHighHz < sampleRate / 2) chain += "lowpass=f=" + std::to_string(kSpeechHighHz) + ",";
-  return chain + kDenoise;
+  auto delay = DenoiserDelay(sampleRate);
+  if (!delay) return delay.error();
+  if (*delay == 0) return chain + kDenoise + ",";
+  const std::string samples = std::to_string(*delay);
+  return chain + "apad=pad_len=" + samples + "," + kDenoise + ",atrim=start_sample=" + samples +
+         ",asetpts=PTS-STARTPTS,";
 }
 
 // AAC knows a fixed set of rates; another rate is resampled to the nearest
@@ -46,19 +157,13 @@ int AacRate(const AVCodec* encoder, int rate) {
   return highest != 0 ? highest : rate;
 }
 
-base::Error CodecFailure(const char* what, int rc) {
-  return base::Error::Fail(std::string("audio ") + what + " failed: " + AvErrorText(rc));
-}
-
 }  // namespace
 
-base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(const std::string& hostPath,
-                                                               const std::string& shownPath,
-                                                               const AudioSettings& settings) {
+base::Error ValidateAudioSettings(const AudioSettings& settings) {
   if (settings.codec != kAudioALaw && settings.codec != kAudioMuLaw) {
     return base::Error::Fail("audio codec " + std::to_string(settings.codec) + " is not supported");
   }
-  if (settings.sampleRate <= 0) {
+  if (settings.sampleRate < kMinSampleRate || settings.sampleRate > kMaxSampleRate) {
     return base::Error::Fail("audio sample rate " + std::to_string(settings.sampleRate) +
                              " is not valid");
   }
@@ -66,6 +171,13 @@ base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(const std::string
     return base::Error::Fail("audio with " + std::to_string(settings.channels) +
                              " channels is not supported");
   }
+  return {};
+}
+
+base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(const std::string& hostPath,
+                                                               const std::string& shownPath,
+                                                               const AudioSettings& settings) {
+  if (auto err = ValidateAudioSettings(settings)) return err;
   auto encoder = std::make_unique<AudioEncoder>(PrivateTag{});
   encoder->shownPath_ = shownPath;
   encoder->channels_ = settings.channels;
@@ -133,49 +245,41 @@ base::Error AudioEncoder::BuildFilters(const AudioSettings& settings) {
                                  ":sample_rate=" + std::to_string(settings.sampleRate) +
                                  ":sample_fmt=" + av_get_sample_fmt_name(decoder_->sample_fmt) +
                                  ":channel_layout=" + layout;
-  if (int rc = avfilter_graph_create_filter(&source_, avfilter_get_by_name("abuffer"), "in",
-                                            sourceArgs.c_str(), nullptr, graph_.get());
-      rc < 0) {
-    return CodecFailure("filter source", rc);
+  std::string chain;
+  if (settings.enhance) {
+    auto enhance = EnhanceFilters(settings.sampleRate);
+    if (!enhance) return enhance.error();
+    chain = *enhance;
   }
-  if (int rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out",
-                                            nullptr, nullptr, graph_.get());
-      rc < 0) {
-    return CodecFailure("filter sink", rc);
+  if (encoder_->sample_rate != settings.sampleRate) {
+    chain += "aresample=" + std::to_string(encoder_->sample_rate) + ",";
   }
-
-  const std::string chain = (settings.enhance ? EnhanceFilters(settings.sampleRate) : "") +
-                            (encoder_->sample_rate != settings.sampleRate
-                                 ? "aresample=" + std::to_string(encoder_->sample_rate) + ","
-                                 : "") +
-                            "aformat=sample_fmts=fltp";
-  FilterInOutPtr outputs(avfilter_inout_alloc());
-  FilterInOutPtr inputs(avfilter_inout_alloc());
-  if (!outputs || !inputs) return base::Error::Fail("out of memory");
-  outputs->name = av_strdup("in");
-  outputs->filter_ctx = source_;
-  inputs->name = av_strdup("out");
-  inputs->filter_ctx = sink_;
-  AVFilterInOut* outputsRaw = outputs.release();
-  AVFilterInOut* inputsRaw = inputs.release();
-  const int rc =
-      avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &inputsRaw, &outputsRaw, nullptr);
-  // The parser consumes what it links and hands back the rest.
-  outputs.reset(outputsRaw);
-  inputs.reset(inputsRaw);
-  if (rc < 0) return CodecFailure("filter setup", rc);
-  if (int rc2 = avfilter_graph_config(graph_.get(), nullptr); rc2 < 0) {
-    return CodecFailure("filter setup", rc2);
-  }
+  chain += "aformat=sample_fmts=fltp";
+  if (auto err = BuildGraph(graph_.get(), sourceArgs, chain, &source_, &sink_)) return err;
   av_buffersink_set_frame_size(sink_, static_cast<unsigned>(encoder_->frame_size));
   return {};
 }
 
-base::Error AudioEncoder::Run(const PacketSink& sink) {
+base::Error AudioEncoder::Run(const PacketSink& sink, int64_t skipSamples) {
   packetSink_ = &sink;
   PacketPtr packet = NewPacket();
   if (!packet) return base::Error::Fail("out of memory");
   const size_t chunkBytes = kChunkSamples * static_cast<size_t>(channels_);
+  if (int rc = av_new_packet(packet.get(), static_cast<int>(chunkBytes)); rc < 0) {
+    return CodecFailure("buffer", rc);
+  }
+  for (uint64_t skip = static_cast<uint64_t>(std::max<int64_t>(0, skipSamples)) * channels_;
+       skip > 0;) {
+    const size_t got =
+        std::fread(packet->data, 1, std::min<uint64_t>(skip, chunkBytes), file_.get());
+    if (got == 0) {
+      if (std::ferror(file_.get()))
+        return base::Error::Fail("cannot read audio file " + shownPath_);
+      break;
+    }
+    skip -= got;
+  }
+  av_packet_unref(packet.get());
   int64_t samples = 0;
   while (!stopped_) {
     if (int rc = av_new_packet(packet.get(), static_cast<int>(chunkBytes)); rc < 0) {

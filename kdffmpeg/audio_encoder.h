@@ -24,6 +24,10 @@ struct AudioSettings {
   bool enhance = false;
 };
 
+/// Fails unless the settings describe G.711 that AAC-LC can carry: a known
+/// law, one or two channels, and a rate that resampling brings into AAC's.
+base::Error ValidateAudioSettings(const AudioSettings& settings);
+
 class AudioEncoder {
  public:
   /// Receives each encoded packet; returning false stops the encoding.
@@ -39,8 +43,9 @@ class AudioEncoder {
   /// The AAC stream's parameters, for the MP4 track.
   const AVCodecContext* Encoder() const { return encoder_.get(); }
 
-  /// Encodes the whole file, handing packets to `sink` in order.
-  base::Error Run(const PacketSink& sink);
+  /// Encodes the whole file after its first `skipSamples` samples, handing
+  /// packets to `sink` in order.
+  base::Error Run(const PacketSink& sink, int64_t skipSamples = 0);
 
   struct PrivateTag {};
   explicit AudioEncoder(PrivateTag) {}

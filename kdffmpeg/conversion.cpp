@@ -2,9 +2,8 @@
 //
 // Three stages run at once: one thread reads the video, another encodes the
 // audio, and this one hands both to the muxer in time order. Video packets
-// get constant-rate timestamps from the frame rate given (the raw streams
-// carry none), starting at the first key frame so that the track opens on a
-// picture a player can decode.
+// are timed by the video clock, starting at the first key frame so that the
+// track opens on a picture a player can decode.
 #include "kdffmpeg/conversion.h"
 
 #include <cmath>
@@ -13,10 +12,12 @@
 
 #include "kdffmpeg/aspect.h"
 #include "kdffmpeg/audio_encoder.h"
+#include "kdffmpeg/first_picture.h"
 #include "kdffmpeg/host_path.h"
 #include "kdffmpeg/mp4_writer.h"
 #include "kdffmpeg/packet_worker.h"
 #include "kdffmpeg/temp_output.h"
+#include "kdffmpeg/video_clock.h"
 #include "kdffmpeg/video_input.h"
 
 extern "C" {
@@ -76,12 +77,24 @@ class AudioInterleaver {
   bool ended_ = false;
 };
 
+bool IsUsableFrameRate(double rate) {
+  return std::isfinite(rate) && rate >= kMinFrameRate && rate <= kMaxFrameRate;
+}
+
+bool HasAudio(const ConversionRequest& request) {
+  return request.audioCodec != kAudioNone && !request.audioPath.empty();
+}
+
+// Every number is checked before anything is opened or allocated for it.
 base::Error Validate(const ConversionRequest& request) {
   if (request.videoPath.empty()) return base::Error::Fail("no video file given");
   if (request.outputPath.empty()) return base::Error::Fail("no output file given");
-  if (!std::isfinite(request.frameRate) || request.frameRate < kMinFrameRate ||
-      request.frameRate > kMaxFrameRate) {
+  if (!IsUsableFrameRate(request.frameRate)) {
     return base::Error::Fail("frame rate " + FrameRateText(request.frameRate) + " is not valid");
+  }
+  if (HasAudio(request)) {
+    return ValidateAudioSettings(
+        {request.audioCodec, request.sampleRate, request.channels, request.enhance});
   }
   return {};
 }
@@ -97,7 +110,7 @@ base::Error RawToMp4(const ConversionRequest& request) {
   if (!video) return video.error();
 
   std::unique_ptr<AudioEncoder> audio;
-  if (request.audioCodec != kAudioNone && !request.audioPath.empty()) {
+  if (HasAudio(request)) {
     auto audioHost = HostPath(request.audioPath);
     if (!audioHost) return audioHost.error();
     auto opened = AudioEncoder::Open(
@@ -122,9 +135,17 @@ base::Error RawToMp4(const ConversionRequest& request) {
   auto writer = Mp4Writer::Create(temp->Path(), request.outputPath);
   if (!writer) return writer.error();
 
-  const AVRational frameRate = av_d2q(request.frameRate, kFrameRateDenominatorLimit);
-  const AVRational videoTimeBase = av_inv_q(frameRate);
-  auto videoTrack = writer->AddVideo(video->Parameters(), videoTimeBase, frameRate, sampleAspect);
+  AVRational frameRate = av_d2q(request.frameRate, kFrameRateDenominatorLimit);
+  // A program stream keeps its own times; between frames that lack one, its
+  // own rate serves where it shows one, else the rate given.
+  const bool streamTimes = request.videoCodec == kVideoProgramStream;
+  if (streamTimes && IsUsableFrameRate(av_q2d(video->FrameRate()))) {
+    frameRate = video->FrameRate();
+  }
+  VideoClock clock = streamTimes ? VideoClock::StreamTimes(video->TimeBase(), frameRate)
+                                 : VideoClock::ConstantRate(frameRate);
+  auto videoTrack =
+      writer->AddVideo(video->Parameters(), clock.TimeBase(), frameRate, sampleAspect);
   if (!videoTrack) return videoTrack.error();
   int audioTrack = -1;
   if (audio) {
@@ -134,38 +155,49 @@ base::Error RawToMp4(const ConversionRequest& request) {
   }
   if (auto err = writer->Start()) return err;
 
-  std::unique_ptr<PacketWorker> audioWorker;
-  if (audio) {
-    audioWorker = std::make_unique<PacketWorker>(
-        kAudioQueuePackets,
-        [&encoder = *audio](const PacketWorker::Sink& sink) { return encoder.Run(sink); });
-  }
-  AudioInterleaver interleaver(audioWorker.get(),
-                               audio ? audio->Encoder()->time_base : AVRational{}, audioTrack);
   // Reading and parsing the video overlaps with writing it.
   PacketWorker videoWorker(kVideoQueuePackets, [&input = *video](const PacketWorker::Sink& sink) {
     return input.ReadAll(sink);
   });
-
-  int64_t frames = 0;
-  while (PacketPtr packet = videoWorker.Next()) {
-    if (frames == 0 && !(packet->flags & AV_PKT_FLAG_KEY)) continue;
-    const int64_t pts = frames++;
-    if (auto err = interleaver.WriteUntil(*writer, &pts, videoTimeBase)) return err;
-    packet->pts = packet->dts = pts;
-    packet->duration = 1;
-    packet->pos = -1;
-    if (auto err = writer->Write(*videoTrack, packet.get())) return err;
+  // Pictures before the first key frame cannot be decoded, so the track
+  // opens on the key frame; the sound of the pictures dropped goes too, or it
+  // would run late for the whole file.
+  PacketPtr packet;
+  while ((packet = videoWorker.Next())) {
+    clock.Stamp(packet.get());
+    if (packet->flags & AV_PKT_FLAG_KEY) break;
   }
-  if (auto err = videoWorker.Join()) return err;
-  if (frames == 0) {
+  if (!packet) {
+    if (auto err = videoWorker.Join()) return err;
     return base::Error::Fail("video file " + request.videoPath + " holds no picture");
   }
-  if (auto err = interleaver.WriteUntil(*writer, nullptr, videoTimeBase)) return err;
+  const double lead = clock.Start(packet.get());
+
+  std::unique_ptr<PacketWorker> audioWorker;
+  if (audio) {
+    const int64_t skip = std::llround(lead * request.sampleRate);
+    audioWorker = std::make_unique<PacketWorker>(
+        kAudioQueuePackets, [&encoder = *audio, skip](const PacketWorker::Sink& sink) {
+          return encoder.Run(sink, skip);
+        });
+  }
+  AudioInterleaver interleaver(audioWorker.get(),
+                               audio ? audio->Encoder()->time_base : AVRational{}, audioTrack);
+  while (packet) {
+    const int64_t dts = packet->dts;
+    if (auto err = interleaver.WriteUntil(*writer, &dts, clock.TimeBase())) return err;
+    packet->pos = -1;
+    if (auto err = writer->Write(*videoTrack, packet.get())) return err;
+    if ((packet = videoWorker.Next())) clock.Stamp(packet.get());
+  }
+  if (auto err = videoWorker.Join()) return err;
+  if (auto err = interleaver.WriteUntil(*writer, nullptr, clock.TimeBase())) return err;
   if (audioWorker) {
     if (auto err = audioWorker->Join()) return err;
   }
   if (auto err = writer->Finish()) return err;
+  // Never call a file done that no player could open.
+  if (auto err = CheckFirstPicture(temp->Path(), request.videoPath)) return err;
   return temp->Commit();
 }
 

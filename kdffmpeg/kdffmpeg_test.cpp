@@ -1,5 +1,6 @@
 // kdffmpeg_test.cpp - the library's exports, judged by ffprobe and ffmpeg.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@
 
 #include "kdffmpeg/kdffmpeg.h"
 #include "kdffmpeg/media_check.h"
+#include "tests/fixtures/recordings.h"
+#include "tests/fixtures/spoiled_streams.h"
 
 namespace kd::kdffmpeg {
 namespace {
@@ -20,6 +23,7 @@ namespace fs = std::filesystem;
 using testing::CountStreams;
 using testing::DecodeAudio;
 using testing::ProbeStream;
+using testing::SoundLateBy;
 using testing::ToneShare;
 using testing::VideoFrameMd5;
 
@@ -335,6 +339,132 @@ TEST_F(KdFfmpegTest, FailureLeavesNoFileAndKeepsTheOldOne) {
             0);
   EXPECT_STREQ(kd_ffmpeg_last_error(), "");
   EXPECT_EQ(*CountStreams(Out("out.mp4"), "video"), 1);
+}
+
+// The process's peak resident size so far, in MiB.
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(KdFfmpegTest, HostileNumbersFailBeforeAnythingIsAllocated) {
+  // Rates AAC-LC cannot carry even after resampling: a speech filter set up
+  // for 2^31 - 1 Hz, or 16,000 samples at 1 Hz resampled to hours of sound,
+  // would take gigabytes.
+  const int rates[] = {2147483647, 100000000, 96001, 3999, 8, 4, 1, 0, -8000};
+  const std::string video = Media("video.h264");
+  const std::string alaw = Media("tone.alaw");
+  const double before = PeakMiB();
+  for (int rate : rates) {
+    SCOPED_TRACE(rate);
+    EXPECT_LT(kd_ffmpeg_raw_to_mp4(video.c_str(), 264, 25.0, alaw.c_str(), 1, rate, 1, 1, nullptr,
+                                   Out("out.mp4").c_str()),
+              0);
+    EXPECT_EQ(std::string(kd_ffmpeg_last_error()),
+              "audio sample rate " + std::to_string(rate) + " is not valid");
+    EXPECT_TRUE(Listing().empty());
+  }
+  EXPECT_LT(PeakMiB() - before, 16.0);
+  // The rate is not looked at without audio.
+  ASSERT_EQ(kd_ffmpeg_raw_to_mp4(video.c_str(), 264, 25.0, nullptr, -1, 2147483647, 1, 1, nullptr,
+                                 Out("silent.mp4").c_str()),
+            0)
+      << kd_ffmpeg_last_error();
+
+  // The ends of the range convert, resampled into AAC's rates.
+  struct {
+    int rate;
+    const char* aacRate;
+  } edges[] = {{4000, "7350"}, {96000, "96000"}};
+  for (const auto& edge : edges) {
+    SCOPED_TRACE(edge.rate);
+    const std::string out = Out(std::to_string(edge.rate) + ".mp4");
+    ASSERT_EQ(kd_ffmpeg_raw_to_mp4(video.c_str(), 264, 25.0, alaw.c_str(), 1, edge.rate, 1, 1,
+                                   nullptr, out.c_str()),
+              0)
+        << kd_ffmpeg_last_error();
+    auto a = ProbeStream(out, "a:0");
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(Text(*a, "sample_rate"), edge.aacRate);
+    EXPECT_NEAR(Number(*a, "duration"), 16000.0 / edge.rate, 0.05);
+  }
+}
+
+TEST_F(KdFfmpegTest, VideoWithoutValidParameterSetsIsNeverDone) {
+  // Copied as they are, such streams make an MP4 that no player opens (an
+  // empty avcC or hvcC, or a first picture that cannot decode).
+  using fixtures::SpoilFirstParameterSet;
+  auto h264 = fixtures::LoadSource(fixtures::Source::H264);
+  auto h265 = fixtures::LoadSource(fixtures::Source::H265);
+  ASSERT_TRUE(h264.ok() && h265.ok());
+  struct {
+    const char* name;
+    fixtures::Bytes bytes;
+    int codec;
+  } cases[] = {
+      {"h264-sps-cut.h264", SpoilFirstParameterSet(*h264, false), 264},
+      {"h265-vps-cut.h265", SpoilFirstParameterSet(*h265, false), 265},
+      {"h265-vps-ff.h265", SpoilFirstParameterSet(*h265, true), 265},
+      {"h264-sps-ff.h264", SpoilFirstParameterSet(*h264, true), 264},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string video = Out(c.name);
+    ASSERT_TRUE(fixtures::WriteBytes(video, c.bytes).ok());
+    WriteFile(Out("out.mp4"), "the previous output");
+    EXPECT_LT(kd_ffmpeg_raw_to_mp4(video.c_str(), c.codec, 25.0, Media("tone.alaw").c_str(), 1,
+                                   8000, 1, 0, nullptr, Out("out.mp4").c_str()),
+              0);
+    EXPECT_EQ(std::string(kd_ffmpeg_last_error()),
+              "video file " + video + " has no valid picture parameters");
+    EXPECT_TRUE(ReadFile(Out("out.mp4")) == "the previous output");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{c.name, "out.mp4"}));
+    fs::remove(video);
+  }
+}
+
+TEST_F(KdFfmpegTest, EnhanceKeepsTheSoundInStepAndWhole) {
+  // The sync audio cut in its second beep, so that the beep runs to the end.
+  const std::string video = Media("sync.h264");
+  const std::string cut = Out("cut.alaw");
+  constexpr size_t kSamples = 3 * 8000 + 160;
+  WriteFile(cut, ReadFile(Media("sync.alaw")).substr(0, kSamples));
+  std::vector<double> late[2];
+  for (int enhance : {0, 1}) {
+    SCOPED_TRACE(enhance);
+    const std::string out = Out("enhance" + std::to_string(enhance) + ".mp4");
+    ASSERT_EQ(kd_ffmpeg_raw_to_mp4(video.c_str(), 264, 25.0, cut.c_str(), 1, 8000, 1, enhance,
+                                   nullptr, out.c_str()),
+              0)
+        << kd_ffmpeg_last_error();
+    auto by = SoundLateBy(out);
+    ASSERT_TRUE(by.ok()) << by.error().text();
+    late[enhance] = *by;
+    ASSERT_EQ(late[enhance].size(), 2u);
+    for (double by : late[enhance]) {
+      EXPECT_NEAR(by, 0.0, 0.04);
+      std::printf("late %g\n", by);
+    }
+    // Its last 10 ms are the beep's, not the silence before it.
+    auto samples = DecodeAudio(out);
+    ASSERT_TRUE(samples.ok());
+    ASSERT_GE(samples->size(), kSamples);
+    const std::vector<int16_t> tail(samples->begin() + kSamples - 80, samples->begin() + kSamples);
+    EXPECT_GT(Rms(tail), 0.5 * 32768 / std::numbers::sqrt2 / 4);
+  }
+  // The filter chain's delay is taken back to within a millisecond or two.
+  for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(late[1][i], late[0][i], 0.002);
 }
 
 }  // namespace

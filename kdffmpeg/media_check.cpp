@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <sstream>
@@ -91,6 +92,62 @@ base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path) {
                                       (static_cast<uint8_t>((*out)[2 * i + 1]) << 8));
   }
   return samples;
+}
+
+base::Result<std::vector<double>> FlashTimes(const std::string& path) {
+  auto out = Run("ffmpeg -nostdin -v error -i " + Quote(path) +
+                 " -map 0:v:0 -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-"
+                 " -f null -");
+  if (!out) return out.error();
+  constexpr double kWhite = 200;
+  std::vector<double> flashes;
+  std::istringstream lines(*out);
+  std::string line;
+  double time = 0;
+  bool inFlash = false;
+  while (std::getline(lines, line)) {
+    if (const size_t at = line.find("pts_time:"); at != std::string::npos) {
+      time = std::atof(line.c_str() + at + 9);
+    } else if (const size_t eq = line.find("YAVG="); eq != std::string::npos) {
+      const bool white = std::atof(line.c_str() + eq + 5) > kWhite;
+      if (white && !inFlash) flashes.push_back(time);
+      inFlash = white;
+    }
+  }
+  return flashes;
+}
+
+std::vector<double> BeepTimes(const std::vector<int16_t>& samples, int sampleRate, double level) {
+  const int threshold = static_cast<int>(level * 32768);
+  const size_t quiet = static_cast<size_t>(sampleRate) / 5;
+  std::vector<double> beeps;
+  size_t lastLoud = 0;
+  bool heard = false;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) <= threshold) continue;
+    if (!heard || i - lastLoud >= quiet) beeps.push_back(static_cast<double>(i) / sampleRate);
+    heard = true;
+    lastLoud = i;
+  }
+  return beeps;
+}
+
+base::Result<std::vector<double>> SoundLateBy(const std::string& path) {
+  auto flashes = FlashTimes(path);
+  if (!flashes) return flashes.error();
+  auto samples = DecodeAudio(path);
+  if (!samples) return samples.error();
+  auto rate = ProbeStream(path, "a:0");
+  if (!rate) return rate.error();
+  const std::vector<double> beeps =
+      BeepTimes(*samples, std::atoi((*rate)["sample_rate"].c_str()), 0.25);
+  if (beeps.size() != flashes->size()) {
+    return base::Error::Fail(std::to_string(flashes->size()) + " flashes but " +
+                             std::to_string(beeps.size()) + " beeps in " + path);
+  }
+  std::vector<double> late;
+  for (size_t i = 0; i < beeps.size(); ++i) late.push_back(beeps[i] - (*flashes)[i]);
+  return late;
 }
 
 double ToneShare(const std::vector<int16_t>& samples, int sampleRate, double frequency) {

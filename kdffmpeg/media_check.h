@@ -29,6 +29,20 @@ base::Result<std::vector<std::string>> VideoFrameMd5(const std::string& path,
 /// The first audio stream decoded to mono 16-bit samples at its own rate.
 base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path);
 
+/// The presentation times (seconds) of the white flashes in the first video
+/// stream: each run of frames whose average luma is above 200 counts once,
+/// at its first frame.
+base::Result<std::vector<double>> FlashTimes(const std::string& path);
+
+/// The times (seconds from the first sample) at which a beep starts: the
+/// sound rises above `level` (of full scale) after at least 0.2 s below it.
+std::vector<double> BeepTimes(const std::vector<int16_t>& samples, int sampleRate, double level);
+
+/// How late the sound is (seconds; negative: early) at each flash of the
+/// MP4's picture: from the flash to its beep, a 1 kHz tone at half of full
+/// scale. Fails unless every flash has its beep.
+base::Result<std::vector<double>> SoundLateBy(const std::string& path);
+
 /// The share of the signal's power at `frequency` (0 to 1).
 double ToneShare(const std::vector<int16_t>& samples, int sampleRate, double frequency);
 

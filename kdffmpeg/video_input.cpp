@@ -1,8 +1,11 @@
 // video_input.cpp - opening and reading the video through libavformat.
 #include "kdffmpeg/video_input.h"
 
+#include <vector>
+
 #include "kdffmpeg/av_error.h"
 #include "kdffmpeg/conversion.h"
+#include "kdffmpeg/first_picture.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -31,6 +34,27 @@ const char* DemuxerName(int videoCodec) {
 
 bool IsSupportedVideo(AVCodecID id) { return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC; }
 
+// Options for the decoders that probing opens, one set per stream.
+class ProbeOptions {
+ public:
+  explicit ProbeOptions(unsigned streams) : options_(streams, nullptr) {
+    const std::string pixels = std::to_string(kMaxPicturePixels);
+    for (AVDictionary*& options : options_) {
+      av_dict_set(&options, "max_pixels", pixels.c_str(), 0);
+      av_dict_set(&options, "threads", "1", 0);
+    }
+  }
+  ~ProbeOptions() {
+    for (AVDictionary*& options : options_) av_dict_free(&options);
+  }
+  ProbeOptions(const ProbeOptions&) = delete;
+  ProbeOptions& operator=(const ProbeOptions&) = delete;
+  AVDictionary** Data() { return options_.empty() ? nullptr : options_.data(); }
+
+ private:
+  std::vector<AVDictionary*> options_;
+};
+
 }  // namespace
 
 base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std::string& shownPath,
@@ -55,7 +79,8 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   }
   InputFormatPtr format(raw);
   const std::string noPicture = "video file " + shownPath + " holds no picture";
-  if (int rc = avformat_find_stream_info(format.get(), nullptr); rc < 0) {
+  ProbeOptions probeOptions(format->nb_streams);
+  if (int rc = avformat_find_stream_info(format.get(), probeOptions.Data()); rc < 0) {
     // Bytes that are no H.264/H.265 at all: in the user's terms, no picture.
     if (rc == AVERROR_INVALIDDATA) return base::Error::Fail(noPicture);
     return base::Error::Fail("cannot read video file " + shownPath + ": " + AvErrorText(rc));
@@ -75,6 +100,13 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
     return base::Error::Fail(noPicture);
   }
   return VideoInput(std::move(format), video, shownPath);
+}
+
+AVRational VideoInput::FrameRate() const {
+  for (AVRational rate : {stream_->avg_frame_rate, stream_->r_frame_rate}) {
+    if (rate.num > 0 && rate.den > 0) return rate;
+  }
+  return {0, 1};
 }
 
 base::Error VideoInput::ReadAll(const std::function<bool(PacketPtr)>& sink) {

@@ -23,6 +23,10 @@ class VideoInput {
 
   /// The video track's parameters: codec, size, extradata.
   const AVCodecParameters* Parameters() const { return stream_->codecpar; }
+  /// The time base of the packets' own times (a program stream's 90 kHz).
+  AVRational TimeBase() const { return stream_->time_base; }
+  /// The frame rate that the stream's own times show, or 0/1 when unknown.
+  AVRational FrameRate() const;
 
   /// Hands each access unit to `sink` in decode order until the stream ends
   /// or `sink` returns false.

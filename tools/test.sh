@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds both presets and runs every test: native, native under the
-# sanitizers, and the Windows build under Wine.
+# sanitizers, the fuzzers for their short budgets, and the Windows build under
+# Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -19,6 +20,10 @@ ctest --preset linux-asan -j "$jobs"
 cmake --preset linux-tsan
 cmake --build --preset linux-tsan --target kd_tsan_tests
 ctest --preset linux-tsan -j "$jobs"
+
+cmake --preset linux-fuzz
+cmake --build --preset linux-fuzz
+ctest --preset linux-fuzz -j "$jobs"
 
 cmake --preset windows
 cmake --build --preset windows

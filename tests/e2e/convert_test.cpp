@@ -1,12 +1,14 @@
 // convert_test.cpp - recorder files through Convert and the native library,
 // judged by ffprobe and ffmpeg.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <random>
 
@@ -14,6 +16,8 @@
 #include "kdffmpeg/media_check.h"
 #include "tests/e2e/recording_cases.h"
 #include "tests/fixtures/recordings.h"
+#include "tests/fixtures/spoiled_streams.h"
+#include "tests/fixtures/sync_recordings.h"
 
 namespace kd::e2e {
 namespace {
@@ -21,7 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using kdffmpeg::testing::CountStreams;
 using kdffmpeg::testing::DecodeAudio;
+using kdffmpeg::testing::FlashTimes;
 using kdffmpeg::testing::ProbeStream;
+using kdffmpeg::testing::SoundLateBy;
 using kdffmpeg::testing::StreamInfo;
 using kdffmpeg::testing::ToneShare;
 using kdffmpeg::testing::VideoFrameMd5;
@@ -158,6 +164,139 @@ TEST_F(ConvertEndToEnd, LibraryFailureKeepsTheExistingOutput) {
   std::ifstream kept(output);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ConvertEndToEnd, SoundStartsWithThePictureAfterLeadingNonKeyFrames) {
+  // The sync recording cut before a key frame: the pictures up to the next
+  // key frame (frame 40) cannot be shown and are dropped, and their sound
+  // must go with them.
+  struct Case {
+    const char* name;
+    int firstFrame;
+    bool enhance;
+    int frames;                   // in the MP4
+    std::vector<double> flashes;  // when the MP4 shows them
+  } cases[] = {
+      {"from-a-key-frame", 0, false, 100, {2.0, 3.0}},
+      {"30-before-a-key-frame", 10, false, 60, {0.4, 1.4}},
+      {"10-before-a-key-frame", 30, false, 60, {0.4, 1.4}},
+      {"30-before-a-key-frame-enhanced", 10, true, 60, {0.4, 1.4}},
+  };
+  std::map<int, std::vector<double>> plainLate;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = fixtures::SyncBVRecording(c.firstFrame);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().text();
+    const std::string out = Convert(std::string(c.name) + ".rkd", *bytes, {"", c.enhance});
+    auto v = ProbeStream(out, "v:0");
+    auto a = ProbeStream(out, "a:0");
+    ASSERT_TRUE(v.ok() && a.ok());
+    EXPECT_EQ(Entry(*v, "nb_read_frames"), std::to_string(c.frames));
+    EXPECT_NEAR(Number(*a, "duration"), Number(*v, "duration"), 0.05);
+    auto flashes = FlashTimes(out);
+    ASSERT_TRUE(flashes.ok());
+    ASSERT_EQ(flashes->size(), c.flashes.size());
+    for (size_t i = 0; i < c.flashes.size(); ++i) EXPECT_NEAR((*flashes)[i], c.flashes[i], 0.001);
+    auto late = SoundLateBy(out);
+    ASSERT_TRUE(late.ok()) << late.error().text();
+    for (double by : *late) EXPECT_NEAR(by, 0.0, 0.04);
+    if (!c.enhance) {
+      plainLate[c.firstFrame] = *late;
+    } else {
+      // The speech filter's delay is taken back: in step with the plain sound.
+      ASSERT_EQ(plainLate[c.firstFrame].size(), late->size());
+      for (size_t i = 0; i < late->size(); ++i) {
+        EXPECT_NEAR((*late)[i], plainLate[c.firstFrame][i], 0.005);
+      }
+    }
+  }
+}
+
+TEST_F(ConvertEndToEnd, ProgramStreamKeepsItsOwnFrameRate) {
+  // 300 pictures at 29.97 fps: timed at the engine's 25 fps they would last
+  // 12 s against 10 s of sound.
+  auto bytes = fixtures::TDSTRecording2997();
+  ASSERT_TRUE(bytes.ok()) << bytes.error().text();
+  const std::string out = Convert("ntsc.avi", *bytes, {});
+  auto v = ProbeStream(out, "v:0");
+  auto a = ProbeStream(out, "a:0");
+  ASSERT_TRUE(v.ok() && a.ok());
+  EXPECT_EQ(Entry(*v, "nb_read_frames"), "300");
+  EXPECT_EQ(Entry(*v, "avg_frame_rate"), "30000/1001");
+  EXPECT_NEAR(Number(*a, "duration"), 10.0, 0.05);
+  EXPECT_NEAR(Number(*v, "duration"), Number(*a, "duration"), 0.005 * Number(*a, "duration"));
+  // The pictures themselves come through bit for bit.
+  auto source = VideoFrameMd5(fs::path(fixtures::SourcePath(fixtures::Source::H264))
+                                  .replace_filename("video-2997.mpg")
+                                  .string());
+  auto frames = VideoFrameMd5(out);
+  ASSERT_TRUE(source.ok() && frames.ok());
+  EXPECT_EQ(*frames, *source);
+}
+
+// The process's peak resident size so far, in MiB.
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+TEST_F(ConvertEndToEnd, HostileRecordingsEndInAClearText) {
+  auto h264 = fixtures::LoadSource(fixtures::Source::H264);
+  auto h265 = fixtures::LoadSource(fixtures::Source::H265);
+  auto alaw = fixtures::LoadSource(fixtures::Source::ALaw);
+  ASSERT_TRUE(h264.ok() && h265.ok() && alaw.ok());
+  auto withRate = [&](int32_t rate) {
+    fixtures::Bytes bv =
+        fixtures::WrapBV(fixtures::SplitAccessUnits(*h264, fixtures::Source::H264), *alaw, {});
+    for (int i = 0; i < 4; ++i)
+      bv[32 + i] = static_cast<uint8_t>(static_cast<uint32_t>(rate) >> (8 * i));
+    return bv;
+  };
+  auto spoiled = [&](const fixtures::Bytes& stream, fixtures::Source codec, bool fill) {
+    fixtures::BVRecordingOptions o;
+    o.video = codec;
+    return fixtures::WrapBV(
+        fixtures::SplitAccessUnits(fixtures::SpoilFirstParameterSet(stream, fill), codec), *alaw,
+        o);
+  };
+  struct Case {
+    const char* name;
+    fixtures::Bytes bytes;
+    bool enhance;
+    std::string text;  // the whole text; "*" stands for the engine's video file
+  } cases[] = {
+      {"rate-2147483647", withRate(2147483647), true, "audio sample rate 2147483647 is not valid"},
+      {"rate-100000000", withRate(100000000), true, "audio sample rate 100000000 is not valid"},
+      {"rate-1", withRate(1), false, "audio sample rate 1 is not valid"},
+      {"rate-4", withRate(4), true, "audio sample rate 4 is not valid"},
+      {"rate-8", withRate(8), false, "audio sample rate 8 is not valid"},
+      {"h264-sps-cut", spoiled(*h264, fixtures::Source::H264, false), false,
+       "video file * has no valid picture parameters"},
+      {"h265-vps-cut", spoiled(*h265, fixtures::Source::H265, false), false,
+       "video file * has no valid picture parameters"},
+      {"h265-vps-ff", spoiled(*h265, fixtures::Source::H265, true), false,
+       "video file * has no valid picture parameters"},
+  };
+  const double before = PeakMiB();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = Path(std::string(c.name) + ".rkd");
+    ASSERT_TRUE(fixtures::WriteBytes(input, c.bytes).ok());
+    const base::Error err =
+        converter::Convert(input, Path("out/" + std::string(c.name) + ".mp4"), {"", c.enhance});
+    ASSERT_TRUE(err);
+    const size_t star = c.text.find('*');
+    if (star == std::string::npos) {
+      EXPECT_EQ(err.text(), c.text);
+    } else {
+      EXPECT_TRUE(err.text().starts_with(c.text.substr(0, star))) << err.text();
+      EXPECT_TRUE(err.text().ends_with(c.text.substr(star + 1))) << err.text();
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  }
+  // The library never allocates for what it refuses.
+  EXPECT_LT(PeakMiB() - before, 64.0);
 }
 
 }  // namespace

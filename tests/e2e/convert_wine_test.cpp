@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "converter/converter.h"
 #include "tests/e2e/recording_cases.h"
 #include "tests/fixtures/recordings.h"
+#include "tests/fixtures/sync_recordings.h"
 
 namespace kd::e2e {
 namespace {
@@ -101,6 +103,38 @@ TEST_F(ConvertUnderWine, LibraryFailureKeepsTheExistingOutput) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
   }
   EXPECT_EQ(Listing(U8(folder)), (std::vector<std::string>{"odd-audio.mp4", "odd-audio.rkd"}));
+}
+
+TEST_F(ConvertUnderWine, SoundKeepsStepWithThePicture) {
+  // Checked by check_sync.sh: each line names the MP4, its frame count and
+  // the times its flashes show ("-" for none).
+  const std::string folder = Folder("sync");
+  std::ofstream manifest(U8(root_ + "\\sync-manifest.txt"), std::ios::binary);
+  struct Case {
+    const char* name;
+    std::function<base::Result<fixtures::Bytes>()> build;
+    bool enhance;
+    const char* expected;
+  } cases[] = {
+      {"bv-30-before-a-key-frame", [] { return fixtures::SyncBVRecording(10); }, false,
+       "60 0.4 1.4"},
+      {"bv-30-before-a-key-frame-enhanced", [] { return fixtures::SyncBVRecording(10); }, true,
+       "60 0.4 1.4"},
+      {"tdst-29.97", fixtures::TDSTRecording2997, false, "300 - -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = c.build();
+    ASSERT_TRUE(bytes.ok()) << bytes.error().text();
+    // The recorders' file names; the engine tells the kinds by their bytes.
+    const std::string input = folder + "\\" + c.name + ".rkd";
+    ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
+    const base::Error err =
+        converter::Convert(input, folder + "\\" + c.name + ".mp4", {"", c.enhance});
+    ASSERT_FALSE(err) << err.text();
+    fs::remove(U8(input));
+    manifest << "sync/" << c.name << ".mp4 " << c.expected << '\n';
+  }
 }
 
 }  // namespace
