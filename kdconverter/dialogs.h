@@ -57,7 +57,8 @@ std::string powershellPath(std::string_view systemFolder);
 
 /// The dialogs' filter pairs (text, patterns), shared by the PowerShell
 /// script and the system's dialog.
-inline constexpr std::string_view kVideoFilterName = "Video files (*.avi;*.rkd;*.h264;*.h265;*.mp4)";
+inline constexpr std::string_view kVideoFilterName =
+    "Video files (*.avi;*.rkd;*.h264;*.h265;*.mp4)";
 inline constexpr std::string_view kVideoFilterPatterns = "*.avi;*.rkd;*.h264;*.h265;*.mp4";
 inline constexpr std::string_view kAllFilterName = "All files (*.*)";
 inline constexpr std::string_view kAllFilterPatterns = "*.*";

@@ -27,12 +27,13 @@ TEST(EscapePS, DoublesEveryQuoteThatEndsASingleQuotedString) {
 }
 
 TEST(Scripts, OpenFilesInSevenPieces) {
-  EXPECT_EQ(openFileScript("Select files to convert"),
-            "[Console]::OutputEncoding = [Text.Encoding]::UTF8; Add-Type -AssemblyName "
-            "System.Windows.Forms; $d = New-Object System.Windows.Forms.OpenFileDialog; "
-            "$d.Multiselect = $true; $d.Title = 'Select files to convert'; $d.Filter = 'Video files "
-            "(*.avi;*.rkd;*.h264;*.h265;*.mp4)|*.avi;*.rkd;*.h264;*.h265;*.mp4|All files "
-            "(*.*)|*.*'; if ($d.ShowDialog() -eq 'OK') { $d.FileNames -join \"`n\" }");
+  EXPECT_EQ(
+      openFileScript("Select files to convert"),
+      "[Console]::OutputEncoding = [Text.Encoding]::UTF8; Add-Type -AssemblyName "
+      "System.Windows.Forms; $d = New-Object System.Windows.Forms.OpenFileDialog; "
+      "$d.Multiselect = $true; $d.Title = 'Select files to convert'; $d.Filter = 'Video files "
+      "(*.avi;*.rkd;*.h264;*.h265;*.mp4)|*.avi;*.rkd;*.h264;*.h265;*.mp4|All files "
+      "(*.*)|*.*'; if ($d.ShowDialog() -eq 'OK') { $d.FileNames -join \"`n\" }");
   // A title that would end the string early stays inside it.
   const std::string s = openFileScript("Bob’s'; Remove-Item C:\\ #");
   EXPECT_NE(s.find("$d.Title = 'Bob’’s''; Remove-Item C:\\ #'; $d.Filter"), std::string::npos) << s;

@@ -152,8 +152,9 @@ psResult runPS(const std::string& script) {
   DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
   if (si.lpAttributeList != nullptr) flags |= EXTENDED_STARTUPINFO_PRESENT;
 
-  std::wstring commandLine = base::Utf8ToWide(windowsCommandLine(
-      {base::WideToUtf8(exe), "-NoProfile", "-STA", "-Command", "[void](Get-UICulture); " + script}));
+  std::wstring commandLine =
+      base::Utf8ToWide(windowsCommandLine({base::WideToUtf8(exe), "-NoProfile", "-STA", "-Command",
+                                           "[void](Get-UICulture); " + script}));
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
                       nullptr, &si.StartupInfo, &pi)) {

@@ -45,11 +45,11 @@ TEST(OutputNames, FirstFreeNameInARun) {
   // Inputs need not exist: names are reserved as listed.
   const std::vector<step> steps = {
       {in + "/a.avi", out, "out/a.mp4"},
-      {in + "/a.h264", out, "out/a (1).mp4"},          // same stem, other extension
-      {in + "/../in2/a.avi", out, "out/a (2).mp4"},    // same name from another folder
-      {in + "/clip.mp4", "", "in/clip (1).mp4"},       // an ".mp4" beside itself
-      {in + "/b.avi", "", "in/b (1).mp4"},             // b.mp4 is a listed input
-      {in + "/taken.rkd", out, "out/taken (2).mp4"},   // existing files
+      {in + "/a.h264", out, "out/a (1).mp4"},         // same stem, other extension
+      {in + "/../in2/a.avi", out, "out/a (2).mp4"},   // same name from another folder
+      {in + "/clip.mp4", "", "in/clip (1).mp4"},      // an ".mp4" beside itself
+      {in + "/b.avi", "", "in/b (1).mp4"},            // b.mp4 is a listed input
+      {in + "/taken.rkd", out, "out/taken (2).mp4"},  // existing files
       {in + "/Видео.avi", out, "out/Видео.mp4"},
       {in + "/ВИДЕО.h265", out, "out/ВИДЕО (1).mp4"},  // the same name in other letter case
   };

@@ -81,12 +81,11 @@ void conversionRun::startConversion(std::vector<FileItem>& files, const std::str
   running_ = true;
   stopReq_->store(false);
   progress_ = std::make_shared<ProgressQueue>(kProgressCapacity);
-  worker_ =
-      std::thread([progress = progress_, stop = stopReq_, tasks = std::move(tasks),
-                   listed = std::move(listed), invalidate = std::move(invalidate), outputDir,
-                   options, convert = convert_] {
-        worker(*progress, tasks, listed, *stop, invalidate, outputDir, options, convert);
-      });
+  worker_ = std::thread([progress = progress_, stop = stopReq_, tasks = std::move(tasks),
+                         listed = std::move(listed), invalidate = std::move(invalidate), outputDir,
+                         options, convert = convert_] {
+    worker(*progress, tasks, listed, *stop, invalidate, outputDir, options, convert);
+  });
 }
 
 void conversionRun::stopConversion() { stopReq_->store(true); }

@@ -38,7 +38,8 @@ fakeWindow& sharedWindow() {
 
 // An engine that holds each conversion until the gate opens.
 struct gatedEngine {
-  std::shared_ptr<base::Channel<base::Token>> gate = std::make_shared<base::Channel<base::Token>>(0);
+  std::shared_ptr<base::Channel<base::Token>> gate =
+      std::make_shared<base::Channel<base::Token>>(0);
   ConvertFunc func() const {
     return [gate = gate](std::string_view, std::string_view, converter::Options) {
       (void)gate->Receive();  // returns at once once closed
@@ -76,13 +77,14 @@ struct dispatchHarness {
 
   void click(const std::vector<ui::Clickable*>& targets) {
     h.ops.Reset();
-    ui::LayoutContext ctx{ui::Constraints::Exact({760, 520}), {1, 1}, {}, {}, h.router.Source(),
-                          &h.ops};
+    ui::LayoutContext ctx{
+        ui::Constraints::Exact({760, 520}), {1, 1}, {}, {}, h.router.Source(), &h.ops};
     for (size_t i = 0; i < targets.size(); ++i) {
       ui::StackGuard at = h.ops.PushOffset({int(i) * 50, 0});
       ui::LayoutContext c = ctx;
       c.Constraints = ui::Constraints::Exact({50, 50});
-      targets[i]->Layout(c, [](ui::LayoutContext cc) { return ui::Dimensions{cc.Constraints.Max}; });
+      targets[i]->Layout(c,
+                         [](ui::LayoutContext cc) { return ui::Dimensions{cc.Constraints.Max}; });
     }
     h.router.Frame(h.ops);
     for (size_t i = 0; i < targets.size(); ++i) h.click({float(i) * 50 + 25, 25});
@@ -192,9 +194,8 @@ TEST(HandleActions, EachStepsEffect) {
       {"light theme", [](UI& u) { u.menuOpen = true, u.dark = true, u.pal = darkPalette; },
        one(&UI::mnDark), [](UI& u) { EXPECT_EQ(u.pal.Bg, lightPalette.Bg); }, true,
        settingsText("ru", false, "", false, "")},
-      {"aspect unchanged", [](UI& u) { u.menuOpen = true, u.aspect = "4:3"; },
-       one(&UI::mnAspNone), [](UI& u) { EXPECT_EQ(u.aspect, ""); }, true,
-       settingsText("ru", false, "", false, "")},
+      {"aspect unchanged", [](UI& u) { u.menuOpen = true, u.aspect = "4:3"; }, one(&UI::mnAspNone),
+       [](UI& u) { EXPECT_EQ(u.aspect, ""); }, true, settingsText("ru", false, "", false, "")},
       {"aspect 4:3", menu, one(&UI::mnAsp43), nothing, true,
        settingsText("ru", false, "4:3", false, "")},
       {"aspect 16:9", menu, one(&UI::mnAsp169), nothing, true,

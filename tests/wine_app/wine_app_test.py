@@ -458,7 +458,8 @@ def drop_scenario(s):
                            capture_output=True, text=True)
         check(r.returncode == 0, "the window takes the drop (drag source status %d: %s)"
               % (r.returncode, r.stderr.strip()))
-        wait_for("the dropped file is listed", lambda: rows_shown(p.shot(), LIGHT, 1) == ["waiting"])
+        wait_for("the dropped file is listed", lambda: rows_shown(p.shot(), LIGHT, 1) == ["waiting"],
+                 timeout=10)
         check("DndEvent: [%s]" % winpath(dropped) in s.log_text("drop"), "the drop is logged under KDDEBUG")
         p.click(START)
         img = wait_idle(p, idle_bar)

@@ -74,8 +74,8 @@ ui::Image drawIcon(int size) {
   const app::Palette& pal = app::lightPalette;
   const ui::Color white = ui::Rgb(0xFFFFFF);
   ui::OpList ops;
-  ui::StackGuard scale =
-      ops.PushTransform(ui::Affine2D::Scale({0, 0}, {float(size) / kDesign, float(size) / kDesign}));
+  ui::StackGuard scale = ops.PushTransform(
+      ui::Affine2D::Scale({0, 0}, {float(size) / kDesign, float(size) / kDesign}));
   {
     ui::StackGuard clip = ops.PushClipRoundRect({{8, 8}, {248, 248}}, 52);
     ops.SetColor(pal.Toolbar);
@@ -136,7 +136,8 @@ std::string encodePNG(const ui::Image& img) {
   putBE32(phys, 3780);  // pixels per metre: 96 dpi
   putBE32(phys, 3780);
   phys += char(1);
-  const std::string text = std::string("Software") + '\0' + "kd_draw_icon (KADMIRA Video Converter)";
+  const std::string text =
+      std::string("Software") + '\0' + "kd_draw_icon (KADMIRA Video Converter)";
   png.insert(afterHeader, chunk("pHYs", phys) + chunk("tEXt", text));
   return png;
 }
