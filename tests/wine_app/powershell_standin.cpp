@@ -3,7 +3,8 @@
 //
 // KD_PS_LOG names the file that each run appends its arguments to, one a
 // line, then a line "--end--". KD_PS_REPLY names the file whose bytes are
-// printed as the script's output; KD_PS_STATUS is the exit status (0).
+// printed as the script's output, after KD_PS_DELAY_MS milliseconds (0), as
+// a dialog a user takes a while with; KD_PS_STATUS is the exit status (0).
 #include <windows.h>
 // After windows.h.
 #include <shellapi.h>
@@ -35,6 +36,7 @@ int main() {
     out << "--end--\n";
   }
   if (argv != nullptr) LocalFree(argv);
+  if (const std::wstring delay = env(L"KD_PS_DELAY_MS"); !delay.empty()) Sleep(DWORD(_wtoi(delay.c_str())));
   if (const std::wstring reply = env(L"KD_PS_REPLY"); !reply.empty()) {
     std::ifstream in(reply.c_str(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});

@@ -100,10 +100,10 @@ def read_png(path):
 class Program:
     """One run of kdconverter.exe under Wine."""
 
-    def __init__(self, args, env, log_path):
+    def __init__(self, args, env, log_path, cwd=None):
         self.args, self.env = args, env
         self.log = open(log_path, "wb")
-        self.proc = subprocess.Popen(["wine", os.path.join(args.app, "kdconverter.exe")],
+        self.proc = subprocess.Popen(["wine", os.path.join(args.app, "kdconverter.exe")], cwd=cwd,
                                      env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = wait_for("the window opens", self.find_window, timeout=30)
 
@@ -209,20 +209,26 @@ class Scenario:
             "KDDEBUG": "1",
             "KD_PS_LOG": winpath(self.ps_log),
             "KD_PS_REPLY": winpath(self.ps_reply),
+            "KD_PS_DELAY_MS": "1000",
         })
         env.pop("KDFFMPEG_PATH", None)
         self.env = env
         self.install_standin()
         self.cases = self.write_recordings()
 
-    def install_standin(self):
+    def standin_path(self):
         prefix = self.env["WINEPREFIX"]
         folder = os.path.join(prefix, "drive_c", "windows", "system32", "WindowsPowerShell", "v1.0")
-        os.makedirs(folder, exist_ok=True)
-        shutil.copy(self.args.standin, os.path.join(folder, "powershell.exe"))
+        return os.path.join(folder, "powershell.exe")
+
+    def install_standin(self):
+        os.makedirs(os.path.dirname(self.standin_path()), exist_ok=True)
+        shutil.copy(self.args.standin, self.standin_path())
 
     def write_recordings(self):
-        out = subprocess.run(["wine", self.args.recordings, winpath(self.inputs), "6", "300"],
+        # The long recordings serve the batches of the main scenario.
+        count = "6" if self.args.scenario == "main" else "0"
+        out = subprocess.run(["wine", self.args.recordings, winpath(self.inputs), count, "300"],
                              env=self.env, capture_output=True, text=True)
         if out.returncode != 0:
             raise Failed("writing the recordings: " + out.stderr)
@@ -249,8 +255,8 @@ class Scenario:
                     current.append(line)
         return calls
 
-    def start(self, name):
-        return Program(self.args, self.env, os.path.join(self.work, name + ".log"))
+    def start(self, name, cwd=None):
+        return Program(self.args, self.env, os.path.join(self.work, name + ".log"), cwd)
 
     def log_text(self, name):
         with open(os.path.join(self.work, name + ".log"), encoding="utf-8", errors="replace") as f:
@@ -326,11 +332,16 @@ def main_scenario(s):
         added = [winpath(os.path.join(s.inputs, c["name"])) for c in standard]
         added.append(winpath(os.path.join(s.inputs, "broken.avi")))
         s.reply(added + [winpath(os.path.join(s.inputs, "missing.avi"))])
-        p.click(ADD)
+        # The stand-in takes a while, as a user does: meanwhile the window
+        # draws and takes clicks, and a second Add files opens nothing.
+        p.click(ADD, ADD, MENU)
+        wait_for("the menu opens while the dialog is open",
+                 lambda: p.shot().at(*SCRIM) != (255, 255, 255), timeout=5)
+        p.click(SCRIM)
         wait_for("the dialog's files are listed",
                  lambda: rows_shown(p.shot(), LIGHT, len(added)) == ["waiting"] * len(added))
         calls = s.ps_calls()
-        check(len(calls) == 1 and len(calls[0]) == 4, "PowerShell got four arguments")
+        check(len(calls) == 1 and len(calls[0]) == 4, "one PowerShell run, with four arguments")
         a = calls[0]
         check(a[:3] == ["-NoProfile", "-STA", "-Command"], "PowerShell options")
         check(a[3].startswith("[void](Get-UICulture); [Console]::OutputEncoding = [Text.Encoding]::UTF8;")
@@ -473,9 +484,39 @@ def drop_scenario(s):
         p.kill()
 
 
+def fallback_scenario(s):
+    """Without powershell.exe (a Linux user's Wine) the system's own open
+    dialog stands in, with the same filters and results."""
+    os.remove(s.standin_path())
+    with open(os.path.join(s.app, "config.ini"), "w", encoding="utf-8") as f:
+        f.write("[kdconverter]\noutput_dir=%s\n" % winpath(s.out))
+    p = s.start("fallback", cwd=s.inputs)
+    try:
+        p.settle()
+        # The dialog opens in the working folder: the recordings' folder.
+        p.click(ADD)
+        find = lambda: subprocess.run(["xdotool", "search", "--name", "^Выберите файлы для конвертации$"],
+                                      capture_output=True, text=True).stdout.split()
+        dialog = wait_for("the system's open dialog shows with the title", find, timeout=15)[0]
+        # No window manager: the name field and the Open button by their
+        # places in the dialog. Two files of one folder, as a multiple choice.
+        subprocess.run(["xdotool", "mousemove", "--window", dialog, "310", "349", "click", "1", "sleep", "0.2",
+                        "type", "--delay", "5", '"bv-h264.rkd" "tdst-alaw.avi"'], check=True)
+        subprocess.run(["xdotool", "sleep", "0.3", "mousemove", "--window", dialog, "505", "350", "click", "1"],
+                       check=True)
+        wait_for("the dialog closes", lambda: not find(), timeout=10)
+        wait_for("both files are listed", lambda: rows_shown(p.shot(), LIGHT, 2) == ["waiting"] * 2, timeout=10)
+        p.shot(os.path.join(s.shots, "fallback_added.png"))
+        p.click(CLOSE)
+        check(p.wait_exit() == 0, "the window button ends the program with status 0")
+    finally:
+        p.kill()
+        s.install_standin()
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--scenario", choices=["main", "drop"], default="main")
+    ap.add_argument("--scenario", choices=["main", "drop", "fallback"], default="main")
     for name in ["exe", "standin", "recordings", "window-state", "library-dir", "media", "goldens",
                  "check-mp4", "drop", "work"]:
         ap.add_argument("--" + name, required=True)
@@ -489,7 +530,7 @@ def main():
         if not shutil.which("wine") or not os.environ.get("WINEPREFIX"):
             raise Failed("no Wine (wine or WINEPREFIX missing)")
         s = Scenario(args)
-        (main_scenario if args.scenario == "main" else drop_scenario)(s)
+        {"main": main_scenario, "drop": drop_scenario, "fallback": fallback_scenario}[args.scenario](s)
     except Failed as e:
         print("FAIL:", e, flush=True)
         return 1
