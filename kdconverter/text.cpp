@@ -82,7 +82,8 @@ std::string oneLine(std::string_view text) {
     if (!stray && (c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
       gap = true;
     } else {
-      if (gap && !out.empty()) out += ' ';
+      // A blank already beside the gap serves as its one blank.
+      if (gap && !out.empty() && out.back() != ' ' && text[i] != ' ') out += ' ';
       gap = false;
       out.append(text.substr(i, len));
     }

@@ -3,11 +3,13 @@
 // router with stand-in dialogs and engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
 
+#include "base/environment.h"
 #include "kdconverter/app_loop.h"
 #include "kdconverter/screen_harness.h"
 #include "kdconverter/test_dir.h"
@@ -386,16 +388,28 @@ TEST(Dialogs, ThreadTurnsDroppingOffAroundTheDialogAndQueuesItsResult) {
                                       "drop off", "folder: Save path in D:\\O'Neil’s", "drop on"}));
 }
 
-TEST(Drop, AddsTheFilesAndAsksForAFrame) {
+TEST(Drop, AddsTheFilesAsksForAFrameAndLogsUnderKDDEBUG) {
   TestDir dir;
-  const std::string a = dir.write("a.avi", "1");
+  const std::string a = dir.write("a.avi", "1"), b = dir.write("b c.rkd", "2");
   screenHarness h;
   h.state.win = &sharedWindow();
   while (sharedWindow().redraws.TryReceive()) {
   }
+  ASSERT_FALSE(base::UnsetEnv("KDDEBUG"));
+  testing::internal::CaptureStderr();
   handleDrop(h.state, shell::DndEvent{{a, dir.file("missing.avi"), a}});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   ASSERT_EQ(h.state.files.size(), 1u);
   EXPECT_TRUE(sharedWindow().redraws.TryReceive());
+
+  ASSERT_FALSE(base::SetEnv("KDDEBUG", "1"));
+  testing::internal::CaptureStderr();
+  handleDrop(h.state, shell::DndEvent{{a, b}});
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(base::UnsetEnv("KDDEBUG"));
+  EXPECT_TRUE(log.ends_with(" DndEvent: [" + a + " " + b + "]\n")) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+  EXPECT_EQ(h.state.files.size(), 2u);
 }
 
 }  // namespace
