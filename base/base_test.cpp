@@ -43,9 +43,11 @@ TEST(UtfTest, RoundTripsAndReplacesMalformed) {
     EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
     EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
   }
-  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-  EXPECT_EQ(Utf8ToUtf16("\xD0"), u"\uFFFD");               // cut sequence
-  EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");     // overlong
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("\xD0"), u"\uFFFD");                      // cut sequence
+  EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
   EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
@@ -55,8 +57,8 @@ TEST(PathTest, Extension) {
     const char* path;
     const char* extension;
   } cases[] = {
-      {"clip.H264", ".H264"},   {"a/b.c/file", ""},      {"a\\b.c\\file", ""},
-      {"/x/y.tar.gz", ".gz"},   {"noext", ""},           {"dir.d/", ""},
+      {"clip.H264", ".H264"},      {"a/b.c/file", ""},     {"a\\b.c\\file", ""},
+      {"/x/y.tar.gz", ".gz"},      {"noext", ""},          {"dir.d/", ""},
       {"kdconverter.exe", ".exe"}, {".hidden", ".hidden"}, {"C:\\Видео\\запись.264", ".264"},
   };
   for (const auto& c : cases) {
@@ -74,9 +76,13 @@ TEST(PathTest, JoinDirAndBase) {
     const char* dir;
     const char* base;
   } cases[] = {
-      {"/a/b/c.mp4", "/a/b", "c.mp4"}, {"c.mp4", ".", "c.mp4"},   {"/c.mp4", "/", "c.mp4"},
-      {"C:\\out\\c.mp4", "C:\\out", "c.mp4"}, {"C:\\c.mp4", "C:\\", "c.mp4"},
-      {"a//b", "a", "b"},               {"dir/", "dir", ""},
+      {"/a/b/c.mp4", "/a/b", "c.mp4"},
+      {"c.mp4", ".", "c.mp4"},
+      {"/c.mp4", "/", "c.mp4"},
+      {"C:\\out\\c.mp4", "C:\\out", "c.mp4"},
+      {"C:\\c.mp4", "C:\\", "c.mp4"},
+      {"a//b", "a", "b"},
+      {"dir/", "dir", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

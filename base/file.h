@@ -31,6 +31,10 @@ class File {
 
   /// Opens an existing file for reading.
   static Result<File> Open(std::string_view path);
+  /// Opens an existing regular file for reading, refusing anything else (a
+  /// named pipe, a device, a folder) with "open <path>: not a regular file"
+  /// or the system's own text, without ever waiting on it.
+  static Result<File> OpenRegular(std::string_view path);
   /// Creates a file for writing.
   static Result<File> Create(std::string_view path, CreateMode mode);
 
@@ -38,6 +42,8 @@ class File {
   Result<size_t> Read(std::span<uint8_t> buffer);
   /// Reads until `buffer` is full or the file ends; returns the count.
   Result<size_t> ReadFull(std::span<uint8_t> buffer);
+  /// Moves back to the first byte, for a second pass over the same file.
+  Error Rewind();
   /// Writes all of `bytes`.
   Error Write(std::span<const uint8_t> bytes);
   /// Closes the file; safe to call twice. The destructor closes silently.

@@ -1,5 +1,6 @@
 // file_posix.cpp - File over POSIX descriptors.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,22 @@ Result<File> File::Open(std::string_view path) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return PathError("open", path, errno);
   return File(fd, name);
+}
+
+Result<File> File::OpenRegular(std::string_view path) {
+  const std::string name(path);
+  // Without O_NONBLOCK, opening a named pipe waits for a writer.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return PathError("open", path, errno);
+  File file(fd, name);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return PathError("stat", path, errno);
+  if (!S_ISREG(info.st_mode)) return Error::Fail("open " + name + ": not a regular file");
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return PathError("open", path, errno);
+  }
+  return file;
 }
 
 Result<File> File::Create(std::string_view path, CreateMode mode) {
@@ -31,6 +48,11 @@ Result<size_t> File::Read(std::span<uint8_t> buffer) {
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR) return PathError("read", path_, errno);
   }
+}
+
+Error File::Rewind() {
+  if (::lseek(static_cast<int>(handle_), 0, SEEK_SET) < 0) return PathError("seek", path_, errno);
+  return {};
 }
 
 Error File::Write(std::span<const uint8_t> bytes) {

@@ -23,6 +23,17 @@ Result<File> File::Open(std::string_view path) {
   return File(reinterpret_cast<intptr_t>(handle), std::string(path));
 }
 
+Result<File> File::OpenRegular(std::string_view path) {
+  Result<File> file = Open(path);
+  if (!file) return file;
+  // Pipes and character devices ("NUL", "CON") are no recordings; a folder
+  // does not open at all.
+  if (GetFileType(AsHandle(file->handle_)) != FILE_TYPE_DISK) {
+    return Error::Fail("open " + std::string(path) + ": not a regular file");
+  }
+  return file;
+}
+
 Result<File> File::Create(std::string_view path, CreateMode mode) {
   const DWORD disposition = mode == CreateMode::kExclusive ? CREATE_NEW : CREATE_ALWAYS;
   const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
@@ -40,6 +51,14 @@ Result<size_t> File::Read(std::span<uint8_t> buffer) {
     return PathError("read", path_, code);
   }
   return static_cast<size_t>(got);
+}
+
+Error File::Rewind() {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)) {
+    return PathError("seek", path_, GetLastError());
+  }
+  return {};
 }
 
 Error File::Write(std::span<const uint8_t> bytes) {

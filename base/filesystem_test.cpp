@@ -6,20 +6,18 @@
 #include "base/environment.h"
 #include "base/file.h"
 #include "base/path.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::base {
 namespace {
 
 class FilesystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Result<std::string> root = CreateUniqueDirectory(TempDirectory(), "kd-base-test-");
-    ASSERT_TRUE(root.ok()) << root.error().text();
-    root_ = *root;
-  }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
   void TearDown() override { EXPECT_FALSE(RemoveTree(root_)); }
 
-  std::string root_;
+  test_support::ScratchDir scratch_{"kd-base-test-"};
+  std::string root_ = scratch_.path();
 };
 
 TEST_F(FilesystemTest, FoldersWithParentsAndTreeRemoval) {

@@ -16,22 +16,30 @@ if(CMAKE_CROSSCOMPILING)
   set(KD_WINE_ENV "WINEPREFIX=${KD_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
   add_test(NAME wine_prefix_start COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix.sh start)
   add_test(NAME wine_prefix_stop COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix.sh stop)
-  set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${KD_WINE_ENV}")
-  set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${KD_WINE_ENV}")
+  set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${KD_WINE_ENV}"
+    TIMEOUT 180)
+  set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${KD_WINE_ENV}"
+    TIMEOUT 60)
 else()
   find_package(GTest REQUIRED)
   find_package(benchmark QUIET)
 endif()
 
 # kd_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>]
-#             [LABELS <sanitize|tsan...>] [USES_DISPLAY])
+#             [LABELS <sanitize|tsan...>] [USES_DISPLAY] [TIMEOUT <seconds>])
 # One test executable, run as one ctest test (under Wine when cross-compiling).
 # Label "sanitize" runs it in the ASan+UBSan build, "tsan" in the TSan build;
 # the targets kd_sanitize_tests and kd_tsan_tests build just those.
 # USES_DISPLAY: the test puts windows on the X display, so such tests take
 # turns (one could otherwise cover another's window or take its clicks).
+# TIMEOUT: how long the test may take before it counts as hung, so a
+# deadlock fails within seconds; unit tests finish far inside the default
+# (30 s, 120 s with the display), tests that convert real recordings give
+# their own. Under Wine each figure is doubled.
+set(KD_TEST_TIMEOUT 30)
+set(KD_DISPLAY_TEST_TIMEOUT 120)
 function(kd_add_test name)
-  cmake_parse_arguments(T "USES_DISPLAY" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "USES_DISPLAY" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
@@ -43,7 +51,17 @@ function(kd_add_test name)
   if(env)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(T_TIMEOUT)
+    set(timeout ${T_TIMEOUT})
+  elseif(T_USES_DISPLAY)
+    set(timeout ${KD_DISPLAY_TEST_TIMEOUT})
+  else()
+    set(timeout ${KD_TEST_TIMEOUT})
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    math(EXPR timeout "${timeout} * 2")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
   if(T_USES_DISPLAY)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
   endif()

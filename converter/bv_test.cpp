@@ -1,11 +1,12 @@
 // Tests of the BV demultiplexer.
-#include "converter/bv.h"
+#include "converter/bv_parse.h"
 
 #include <gtest/gtest.h>
 
 #include "converter/converter.h"
 #include "converter/paths.h"
 #include "converter/test_support.h"
+#include "tests/support/bytes.h"
 
 namespace kd::converter {
 namespace {
@@ -15,11 +16,7 @@ using fixtures::BVHeader;
 using fixtures::BVHeaderFields;
 using fixtures::Bytes;
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using test_support::Join;
 
 const Bytes kPayload = {0, 0, 0, 1, 0x67, 1, 2, 3};
 
@@ -111,10 +108,19 @@ TEST_F(BVConvertTest, DamagedFilesFailWithTheirKind) {
 }
 
 TEST_F(BVConvertTest, RealRecordingReachesTheLibraryWhole) {
-  for (fixtures::Source codec : {fixtures::Source::H264, fixtures::Source::H265}) {
-    SCOPED_TRACE(codec == fixtures::Source::H264 ? "H.264" : "H.265");
+  const struct {
+    fixtures::Source codec;
+    fixtures::Law law;
+    const char* name;
+  } cases[] = {{fixtures::Source::H264, fixtures::Law::ALaw, "H.264"},
+               {fixtures::Source::H265, fixtures::Law::ALaw, "H.265"},
+               {fixtures::Source::H264, fixtures::Law::MuLaw, "H.264 with mu-law audio"}};
+  for (const auto& [codec, law, name] : cases) {
+    SCOPED_TRACE(name);
+    const bool mu = law == fixtures::Law::MuLaw;
     fixtures::BVRecordingOptions options;
     options.video = codec;
+    options.audio = law;
     base::Result<Bytes> recording = fixtures::BVRecording(options);
     ASSERT_TRUE(recording.ok()) << recording.error().text();
     const std::string output = WorkPath("вывод/клип.mp4");
@@ -123,14 +129,15 @@ TEST_F(BVConvertTest, RealRecordingReachesTheLibraryWhole) {
     const auto record = Record();
     EXPECT_EQ(record.at("video_codec"), codec == fixtures::Source::H264 ? "264" : "265");
     EXPECT_EQ(record.at("fps"), "25");
-    EXPECT_EQ(record.at("audio_codec"), "1");
+    EXPECT_EQ(record.at("audio_codec"), mu ? "0" : "1");
     EXPECT_EQ(record.at("sample_rate"), "8000");
     EXPECT_EQ(record.at("channels"), "1");
     EXPECT_EQ(record.at("enhance"), "1");
     EXPECT_EQ(record.at("aspect"), "16:9");
     EXPECT_EQ(record.at("output"), output);
     EXPECT_EQ(RecordedVideo(), *fixtures::LoadSource(codec));
-    const Bytes audio = *fixtures::LoadSource(fixtures::Source::ALaw);
+    const Bytes audio =
+        *fixtures::LoadSource(mu ? fixtures::Source::MuLaw : fixtures::Source::ALaw);
     EXPECT_EQ(RecordedAudio(), audio);
   }
 }

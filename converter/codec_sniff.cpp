@@ -4,15 +4,21 @@
 #include <vector>
 
 #include "base/file.h"
+#include "converter/byte_search.h"
 
 namespace kd::converter {
+
+namespace {
+
+constexpr uint8_t kStartCode[] = {0x00, 0x00, 0x01};
+
+}  // namespace
 
 int sniffElementaryCodec(std::span<const uint8_t> b) {
   const size_t n = b.size();
   size_t p = 0;
   for (;;) {
-    size_t s = p;
-    while (s + 3 <= n && !(b[s] == 0 && b[s + 1] == 0 && b[s + 2] == 1)) ++s;
+    const size_t s = findBytes(b, p, kStartCode);
     if (s + 3 >= n) return 0;  // no start code, or nothing follows it
     const uint8_t h = b[s + 3];
     // H.265 first, ignoring the forbidden bit: 32 VPS, 33 SPS, 34 PPS.

@@ -1,6 +1,15 @@
 // Tests of the engine's entry: dispatch, output folder, failures, library name.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 #include "base/environment.h"
 #include "base/filesystem.h"
 #include "base/path.h"
@@ -36,6 +45,37 @@ TEST_F(ConvertTest, UnreadableInputIsReportedAsSuch) {
   ASSERT_TRUE(err);
   EXPECT_NE(err.text(), "unknown input format");
 }
+
+#ifndef _WIN32
+// A named pipe is refused at once, never waited on: without a writer, opening
+// it for reading would block for ever; with one, its bytes are left unread.
+TEST_F(ConvertTest, NamedPipeIsNoRecording) {
+  const std::string fifo = WorkPath("запись.bv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string refused = "open " + fifo + ": not a regular file";
+  EXPECT_EQ(Convert(fifo, WorkPath("out/a.mp4"), {}), base::Error::Fail(refused));
+  EXPECT_EQ(DetectFormat(fifo), "unknown");
+
+  base::Result<Bytes> recording = fixtures::BVRecording({.withAudio = false});
+  ASSERT_TRUE(recording.ok());
+  recording->resize(8192);  // fits the pipe's buffer
+  // Read and write ends at once, so this open does not wait either.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0) << std::strerror(errno);
+  ASSERT_EQ(::write(writer, recording->data(), recording->size()), 8192);
+  EXPECT_EQ(Convert(fifo, WorkPath("out/b.mp4"), {}), base::Error::Fail(refused));
+  Bytes left(8193);
+  EXPECT_EQ(::read(writer, left.data(), left.size()), 8192);
+  ::close(writer);
+  EXPECT_FALSE(base::IsDirectory(WorkPath("out")));
+}
+#else
+TEST_F(ConvertTest, DeviceIsNoRecording) {
+  EXPECT_EQ(Convert("NUL", WorkPath("out/a.mp4"), {}),
+            base::Error::Fail("open NUL: not a regular file"));
+  EXPECT_EQ(DetectFormat("NUL"), "unknown");
+}
+#endif
 
 TEST_F(ConvertTest, OutputFolderComesFirstAndStaysOnFailure) {
   base::Result<Bytes> recording = fixtures::XMeyeRecording({});

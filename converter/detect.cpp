@@ -7,22 +7,24 @@
 
 #include "base/file.h"
 #include "base/path.h"
+#include "converter/bv_parse.h"
+#include "converter/byte_reader.h"
 #include "converter/converter.h"
+#include "converter/xmeye_parse.h"
 
 namespace kd::converter {
 
 namespace {
 
-constexpr std::array<uint8_t, 4> kBVMagic = {0x05, 0x11, 0x15, 0x20};  // 0x20151105 LE
 constexpr std::array<uint8_t, 4> kPackStart = {0x00, 0x00, 0x01, 0xBA};
 constexpr std::array<uint8_t, 4> kTDSTMarker = {'T', 'D', 'S', 'T'};
 constexpr size_t kTDSTFirst = 112;  // the marker lies in bytes [112, 160)
 constexpr size_t kTDSTEnd = 160;
 constexpr std::array<uint8_t, 3> kStartCode = {0x00, 0x00, 0x01};
-constexpr std::array<uint8_t, 4> kXMStartCodes[] = {{0x00, 0x00, 0x01, 0xF9},
-                                                    {0x00, 0x00, 0x01, 0xFA},
-                                                    {0x00, 0x00, 0x01, 0xFC},
-                                                    {0x00, 0x00, 0x01, 0xFD}};
+constexpr std::array<uint8_t, 4> kXMStartCodes[] = {{0x00, 0x00, 0x01, kXMTimeMark},
+                                                    {0x00, 0x00, 0x01, kXMAudio},
+                                                    {0x00, 0x00, 0x01, kXMVideoWithTime},
+                                                    {0x00, 0x00, 0x01, kXMVideo}};
 constexpr std::string_view kXMSignature = "264DV";
 constexpr std::string_view kPlainStreamExtensions[] = {".h264", ".h265", ".264", ".265"};
 
@@ -39,7 +41,7 @@ bool bytesContains(std::span<const uint8_t> buffer, std::span<const uint8_t> seq
 
 std::string detectKind(std::span<const uint8_t> head, std::string_view path) {
   const size_t n = head.size();
-  if (startsWith(head, kBVMagic)) return "bv";
+  if (ByteReader(head).at(kBVHeadMagicOffset).le32() == kBVMagic) return "bv";
   if (n >= kTDSTFirst && startsWith(head, kPackStart) &&
       bytesContains(head.subspan(kTDSTFirst, std::min(n, kTDSTEnd) - kTDSTFirst), kTDSTMarker)) {
     return "tdvr";
@@ -60,7 +62,8 @@ std::string detectKind(std::span<const uint8_t> head, std::string_view path) {
 }
 
 std::string DetectFormat(std::string_view path) {
-  base::Result<base::File> file = base::File::Open(path);
+  // Never waits on a named pipe or a device: they are no recordings.
+  base::Result<base::File> file = base::File::OpenRegular(path);
   if (!file) return "unknown";
   std::array<uint8_t, kDetectBytes> head;
   // One read only; a failed read counts as one that delivered nothing.

@@ -8,7 +8,7 @@ namespace kd::converter {
 
 base::Result<std::span<const uint8_t>> BufferedReader::next(size_t maxBytes) {
   if (begin_ == end_) {
-    base::Result<size_t> got = file_.Read(buffer_);
+    base::Result<size_t> got = source_.read(buffer_);
     if (!got) return got.error();
     begin_ = 0;
     end_ = *got;
@@ -29,25 +29,6 @@ base::Result<size_t> BufferedReader::readFull(std::span<uint8_t> out) {
     total += chunk->size();
   }
   return total;
-}
-
-CarryBuffer::CarryBuffer(size_t capacity)
-    : data_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), capacity_(capacity) {}
-
-std::span<uint8_t> CarryBuffer::prepare(size_t n) {
-  if (capacity_ - size_ < n) {
-    const size_t capacity = std::max(capacity_ * 2, size_ + n);
-    auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
-    capacity_ = capacity;
-  }
-  return {data_.get() + size_, n};
-}
-
-void CarryBuffer::dropFront(size_t n) {
-  std::memmove(data_.get(), data_.get() + n, size_ - n);
-  size_ -= n;
 }
 
 base::Error BufferedWriter::write(std::span<const uint8_t> bytes) {

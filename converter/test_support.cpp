@@ -22,10 +22,7 @@ std::string HostPath(std::string_view buildPath) {
 }
 
 void EngineTest::SetUp() {
-  static const std::string systemTemp = base::TempDirectory();
-  base::Result<std::string> root = base::CreateUniqueDirectory(systemTemp, "kd-engine-test-");
-  ASSERT_TRUE(root.ok()) << root.error().text();
-  root_ = *root;
+  ASSERT_FALSE(root_.empty());
   temp_ = base::JoinPath(root_, "врем");
   work_ = base::JoinPath(root_, "Папка видео");
   record_ = base::JoinPath(root_, "record.txt");
@@ -42,7 +39,6 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
   EXPECT_EQ(TempLeftovers(), std::vector<std::string>()) << "temporary files left behind";
   for (const char* name : {"TMPDIR", "TMP", "TEMP"}) Expect(base::UnsetEnv(name));
-  (void)base::RemoveTree(root_);
 }
 
 std::string EngineTest::WorkPath(std::string_view name) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tests/fixtures/recordings.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::base {
 inline void PrintTo(const Error& err, std::ostream* out) {
@@ -37,10 +38,11 @@ class EngineTest : public ::testing::Test {
   /// The names left in the temporary folder.
   std::vector<std::string> TempLeftovers() const;
 
-  std::string root_;    // everything of this case
-  std::string temp_;    // the system's temporary folder for the case
-  std::string work_;    // inputs and outputs
-  std::string record_;  // written by the recording double
+  test_support::ScratchDir scratch_{"kd-engine-test-"};
+  std::string root_ = scratch_.path();  // everything of this case
+  std::string temp_;                    // the system's temporary folder for the case
+  std::string work_;                    // inputs and outputs
+  std::string record_;                  // written by the recording double
 };
 
 }  // namespace kd::converter::testing

@@ -1,9 +1,15 @@
-// xmeye_convert.cpp - the XMeye path: parse, sniff the codec, convert, clean up.
+// xmeye_convert.cpp - the XMeye path: parse into temporary streams, sniff
+// the codec, convert, clean up.
+#include "converter/xmeye_convert.h"
+
 #include "base/filesystem.h"
 #include "base/path.h"
 #include "converter/codec_sniff.h"
 #include "converter/library.h"
+#include "converter/open_input.h"
 #include "converter/paths.h"
+#include "converter/stream_io.h"
+#include "converter/temp_files.h"
 #include "converter/xmeye_parse.h"
 
 namespace kd::converter {
@@ -16,14 +22,55 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
+base::Result<XMParseResult> parseXM(std::string_view input) {
+  return withInput(input, [](base::File& in) { return parseXM(in); });
+}
+
+base::Result<XMParseResult> parseXM(base::File& input) {
+  base::Result<TempFolder> folder = TempFolder::Create("kdconverter-xm-");
+  if (!folder) return folder.error();
+  base::Result<TempFile> videoFile = tempFile(folder->path(), "video-*.h264");
+  if (!videoFile) return videoFile.error();
+  base::Result<TempFile> audioFile = tempFile(folder->path(), "audio-*.alaw");
+  if (!audioFile) return audioFile.error();
+  BufferedWriter videoOut(videoFile->file);
+  BufferedWriter audioOut(audioFile->file);
+  XMFrameParser parser([&](std::span<const uint8_t> b) { return videoOut.write(b); },
+                       [&](std::span<const uint8_t> b) { return audioOut.write(b); });
+
+  FileSource source(input);
+  if (auto err = readCarried(
+          source, kXMCarryLayout,
+          [&](std::span<const uint8_t> bytes, bool final) { return parser.parse(bytes, final); })) {
+    return err;
+  }
+  if (parser.videoFrames() == 0 && parser.audioFrames() == 0) {
+    return base::Error::Fail("XMeye frames not found");
+  }
+  if (parser.votes().empty()) return base::Error::Fail("XMeye timestamps not found");
+  const double frameRate = parser.frameRate();
+  if (frameRate <= 0) return base::Error::Fail("XMeye FPS calculation error");
+  if (auto err = videoOut.flush()) return err;
+  if (auto err = videoFile->file.Close()) return err;
+  if (auto err = audioOut.flush()) return err;
+  if (auto err = audioFile->file.Close()) return err;
+  return XMParseResult{folder->release(), videoFile->path, audioFile->path, frameRate};
+}
+
 base::Error xmeyeConvert(std::string_view input, std::string_view output, std::string_view aspect,
+                         bool enhance) {
+  return withInput(input,
+                   [&](base::File& in) { return xmeyeConvert(in, output, aspect, enhance); });
+}
+
+base::Error xmeyeConvert(base::File& input, std::string_view output, std::string_view aspect,
                          bool enhance) {
   base::Result<XMParseResult> parsed = parseXM(input);
   if (!parsed) return parsed.error();
 
   int codec = detectElementaryCodec(parsed->videoPath);
   if (codec == 0) {
-    const std::string lower = base::AsciiLower(input);
+    const std::string lower = base::AsciiLower(input.path());
     codec = endsWith(lower, ".h265") || endsWith(lower, ".265") ? 265 : 264;
   }
   base::Error result = kdConvert(parsed->videoPath, codec, parsed->frameRate, parsed->audioPath, 1,

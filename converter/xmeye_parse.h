@@ -8,52 +8,97 @@
 #include <functional>
 #include <map>
 #include <span>
-#include <string>
-#include <string_view>
 
 #include "base/error.h"
+#include "converter/carry_reader.h"
 
 namespace kd::converter {
+
+inline constexpr size_t kXMStartCodeSize = 3;  // 00 00 01
+inline constexpr size_t kXMKindOffset = 3;
+inline constexpr uint8_t kXMTimeMark = 0xF9;
+inline constexpr uint8_t kXMAudio = 0xFA;
+inline constexpr uint8_t kXMVideoWithTime = 0xFC;
+inline constexpr uint8_t kXMVideo = 0xFD;
+
+// F9: a time mark, exactly its header.
+inline constexpr size_t kXMTimeMarkSize = 24;
+inline constexpr size_t kXMTimeMarkTimeOffset = 8;
+// FA: audio, a 16-bit payload length.
+inline constexpr size_t kXMAudioHeaderSize = 8;
+inline constexpr size_t kXMAudioLengthOffset = 6;
+// FC: video with a time.
+inline constexpr size_t kXMVideoWithTimeHeaderSize = 16;
+inline constexpr size_t kXMVideoWithTimeTimeOffset = 8;
+inline constexpr size_t kXMVideoWithTimeLengthOffset = 12;
+// FD: video.
+inline constexpr size_t kXMVideoHeaderSize = 8;
+inline constexpr size_t kXMVideoLengthOffset = 4;
 
 /// A video payload announced above this is a damaged length, not a frame;
 /// it bounds what an incomplete frame can make the carry buffer hold.
 inline constexpr uint32_t kXMMaxVideoPayload = 16u << 20;  // 16 MiB
 /// Bytes without a frame kept between reads.
 inline constexpr size_t kXMTailKeep = 65536;
+/// Reads of the input, and the carry buffer's starting capacity.
+inline constexpr CarryLayout kXMCarryLayout = {
+    .readSize = 1 << 20, .capacity = (1 << 20) + kXMTailKeep, .tailKeep = kXMTailKeep};
+
+/// A frame-rate figure rounded to 1/1000, as the votes are counted.
+double roundRateKey(double rate);
 
 /// Frame-rate samples counted by their key (rounded to 1/1000): only the
-/// counts decide, so the samples themselves need not be kept.
+/// counts decide, so the samples themselves need not be kept. Each key also
+/// sums the frames and the time of its intervals.
 class FrameRateVotes {
  public:
+  /// `frames` over `time` (> 0), one interval between two marks.
+  void add(uint64_t frames, uint64_t time);
+  /// A sample without its interval.
   void add(double sample);
-  bool empty() const { return counts_.empty(); }
+  bool empty() const { return keys_.empty(); }
   /// The key with the highest count; the larger key among equals.
   double winner() const;
+  /// All frames over all the time of the intervals whose keys lie near the
+  /// winner (within a quarter of it, and at least 1): the whole stream's
+  /// rate, without the cut seconds at its ends or a jump of the clock.
+  /// Rounded as the keys are; 0 without intervals.
+  double pooledRate() const;
 
  private:
-  std::map<double, uint64_t> counts_;
+  struct Key {
+    uint64_t count = 0;
+    uint64_t frames = 0;
+    uint64_t time = 0;
+  };
+  std::map<double, Key> keys_;
 };
 
 using ByteSink = std::function<base::Error(std::span<const uint8_t>)>;
 
-/// The frame parser with its state for one stream; fed the carry buffer
-/// after each read.
+/// The frame parser with its state for one stream; fed the carried bytes
+/// after each read (see readCarried).
 class XMFrameParser {
  public:
   XMFrameParser(ByteSink video, ByteSink audio)
       : video_(std::move(video)), audio_(std::move(audio)) {}
 
-  /// Parses `buffer` and returns the offset from which its bytes must be
-  /// carried to the next call (buffer.size() for none). With `final`, nothing
-  /// is carried.
-  base::Result<size_t> parse(std::span<const uint8_t> buffer, bool final);
+  /// Parses `buffer`; the step says what to carry to the next call. With
+  /// `final`, an incomplete frame is dropped.
+  base::Result<ScanStep> parse(std::span<const uint8_t> buffer, bool final);
 
   uint64_t videoFrames() const { return videoFrames_; }
   uint64_t audioFrames() const { return audioFrames_; }
   const FrameRateVotes& votes() const { return votes_; }
+  /// The stream's frame rate: the votes' winner, unless the whole stream's
+  /// rate (FrameRateVotes::pooledRate) differs from it by more than 1 %, as
+  /// a rate between whole numbers does, whose seconds split the vote; then
+  /// that rate. 0 when there is no sample.
+  double frameRate() const;
 
  private:
   void takeSample(uint32_t time);
+  void moveMark(uint32_t time);
 
   ByteSink video_;
   ByteSink audio_;
@@ -65,16 +110,5 @@ class XMFrameParser {
   uint64_t videoFrames_ = 0;
   uint64_t audioFrames_ = 0;
 };
-
-struct XMParseResult {
-  std::string folder;  // holds both files; the caller removes all three
-  std::string videoPath;
-  std::string audioPath;
-  double frameRate = 0;
-};
-
-/// Splits an XMeye stream into "video-*.h264" and "audio-*.alaw" in a new
-/// temporary folder. On failure nothing is left behind.
-base::Result<XMParseResult> parseXM(std::string_view input);
 
 }  // namespace kd::converter

@@ -1,10 +1,13 @@
 // Tests of the XMeye frame parser, its conversion and codec sniffing.
 #include <gtest/gtest.h>
 
+#include "base/filesystem.h"
 #include "converter/codec_sniff.h"
 #include "converter/converter.h"
 #include "converter/test_support.h"
+#include "converter/xmeye_convert.h"
 #include "converter/xmeye_parse.h"
+#include "tests/support/bytes.h"
 
 namespace kd::converter {
 namespace {
@@ -15,17 +18,8 @@ using fixtures::XMTimeMark;
 using fixtures::XMVideo;
 using fixtures::XMVideoWithTime;
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Bytes Repeat(const Bytes& part, int times) {
-  Bytes out;
-  for (int i = 0; i < times; ++i) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
+using test_support::Join;
+using test_support::Repeat;
 
 // A parser that collects what it writes.
 struct Collected {
@@ -40,19 +34,13 @@ struct Collected {
                          return base::Error();
                        }};
 
-  // Feeds the stream in reads of `step` bytes, as parseXM does.
+  // Feeds the stream through parseXM's own read loop, in reads of `step` bytes.
   void feed(const Bytes& stream, size_t step) {
-    Bytes carry;
-    for (size_t at = 0; at < stream.size(); at += step) {
-      const size_t to = std::min(stream.size(), at + step);
-      carry.insert(carry.end(), stream.begin() + at, stream.begin() + to);
-      base::Result<size_t> from = parser.parse(carry, false);
-      ASSERT_TRUE(from.ok());
-      carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(*from));
-    }
-    if (!carry.empty()) {
-      ASSERT_TRUE(parser.parse(carry, true).ok());
-    }
+    MemorySource source(stream, step);
+    base::Error err = readCarried(source, kXMCarryLayout, [this](auto bytes, bool final) {
+      return parser.parse(bytes, final);
+    });
+    ASSERT_FALSE(err) << err.text();
   }
 };
 
@@ -131,6 +119,108 @@ TEST(FrameRateVotesTest, KeysRoundToThousandths) {
     for (double s : c.samples) votes.add(s);
     EXPECT_DOUBLE_EQ(votes.winner(), c.winner);
   }
+}
+
+// F9 marks at 1, 2, ... with the given number of pictures in each second
+// (the first an FC), and a mark closing the last second.
+Bytes MarkedSeconds(const std::vector<int>& pictures) {
+  const Bytes v = {0x55};
+  Bytes stream;
+  uint32_t second = 1;
+  for (int n : pictures) {
+    stream = Join({stream, XMTimeMark(second), second == 1 ? XMVideoWithTime(1, v) : XMVideo(v),
+                   Repeat(XMVideo(v), n - 1)});
+    ++second;
+  }
+  return Join({stream, XMTimeMark(second)});
+}
+
+TEST(XMFrameParserTest, FrameRateIsTheVoteUnlessTheWholeStreamDisagrees) {
+  const struct {
+    const char* name;
+    std::vector<int> pictures;
+    double vote;
+    double rate;
+  } cases[] = {
+      {"25 fps", {25, 25, 25, 25}, 25.0, 25.0},
+      {"25 fps with jitter", {25, 24, 26, 25, 25}, 25.0, 25.0},
+      {"12.5 fps: 13 and 12 tie, 13 wins the vote", {13, 12, 13, 12}, 13.0, 12.5},
+      {"29.97 fps: within 1 % of the vote", {30, 30, 30, 30, 30, 30, 30, 30, 30, 29}, 30.0, 30.0},
+      {"7.5 fps", {8, 7, 8, 7, 8, 7}, 8.0, 7.5},
+      {"19.667: rounded like the keys", {20, 20, 19}, 20.0, 19.667},
+      {"25 fps starting within a second", {12, 25, 25}, 25.0, 25.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collected collected;
+    collected.feed(MarkedSeconds(c.pictures), 1 << 20);
+    EXPECT_DOUBLE_EQ(collected.parser.votes().winner(), c.vote);
+    EXPECT_DOUBLE_EQ(collected.parser.frameRate(), c.rate);
+  }
+  // Without F9 marks the FC times mark the seconds: 31 and 30 pictures.
+  const Bytes v = {1};
+  Collected fc;
+  fc.feed(Join({XMVideoWithTime(10, v), Repeat(XMVideo(v), 30), XMVideoWithTime(11, v),
+                Repeat(XMVideo(v), 29), XMVideoWithTime(12, v)}),
+          1 << 20);
+  EXPECT_DOUBLE_EQ(fc.parser.votes().winner(), 31.0);
+  EXPECT_DOUBLE_EQ(fc.parser.frameRate(), 30.5);
+
+  // The clock jumps an hour ahead between two marks: that second is no
+  // part of the stream's rate.
+  Collected jump;
+  jump.feed(
+      Join({XMTimeMark(1), XMVideoWithTime(1, v), Repeat(XMVideo(v), 24), XMTimeMark(2),
+            Repeat(XMVideo(v), 25), XMTimeMark(3600), Repeat(XMVideo(v), 25), XMTimeMark(3601)}),
+      1 << 20);
+  EXPECT_DOUBLE_EQ(jump.parser.frameRate(), 25.0);
+}
+
+// Every kind of frame cut at every length, each held in a buffer of exactly
+// that size: a bound not checked reads past it (caught by AddressSanitizer).
+TEST(XMFrameParserTest, CutFramesInExactBuffers) {
+  const Bytes frames[] = {XMTimeMark(7), XMAudio({1, 2, 3}), XMVideoWithTime(7, {4, 5}),
+                          XMVideo({6, 7, 8})};
+  for (const Bytes& frame : frames) {
+    SCOPED_TRACE(frame[3]);
+    for (size_t cut = 1; cut < frame.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      const Bytes exact(frame.begin(), frame.begin() + static_cast<ptrdiff_t>(cut));
+      Collected collected;
+      base::Result<ScanStep> waiting = collected.parser.parse(exact, false);
+      ASSERT_TRUE(waiting.ok());
+      EXPECT_EQ(waiting->waiting, cut < 4 ? ScanStep::kNone : 0u);
+      ASSERT_TRUE(collected.parser.parse(exact, true).ok());
+      EXPECT_EQ(collected.parser.videoFrames() + collected.parser.audioFrames(), 0u);
+    }
+  }
+}
+
+class ParseXMTest : public testing::EngineTest {};
+
+// Several MiB through parseXM's own 1 MiB reads, with an FC header cut by
+// the first read's end and big frames across the later ones.
+TEST_F(ParseXMTest, FramesAcrossReadBoundaries) {
+  constexpr size_t kRead = 1 << 20;
+  Bytes first(kRead - 5 - 24 - 16, 0x11);  // the next FC header starts 5 bytes before 1 MiB
+  Bytes big(700 * 1024, 0x22);
+  Bytes stream = Join({XMTimeMark(50), XMVideoWithTime(50, first)});
+  ASSERT_EQ(stream.size(), kRead - 5);
+  Bytes expected = first;
+  for (int i = 0; i < 8; ++i) {
+    big[1] = static_cast<uint8_t>(i);
+    stream = Join({stream, i == 0 ? XMVideoWithTime(50, big) : XMVideo(big), XMAudio({9, 9})});
+    expected = Join({expected, big});
+  }
+  stream = Join({stream, XMTimeMark(51)});
+  ASSERT_GT(stream.size(), 6 * kRead);
+
+  base::Result<XMParseResult> parsed = parseXM(Write("big.bin", stream));
+  ASSERT_TRUE(parsed.ok()) << parsed.error().text();
+  EXPECT_EQ(parsed->frameRate, 9.0);
+  EXPECT_EQ(*fixtures::ReadBytes(parsed->videoPath), expected);
+  EXPECT_EQ(*fixtures::ReadBytes(parsed->audioPath), Repeat({9, 9}, 8));
+  EXPECT_FALSE(base::RemoveTree(parsed->folder));
 }
 
 TEST(CodecSniffTest, FirstParameterSetDecides) {

@@ -9,6 +9,9 @@ source tools/xvfb.sh
 
 jobs=$(nproc)
 
+# Every C and C++ file as .clang-format lays it out.
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
+
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux -j "$jobs"

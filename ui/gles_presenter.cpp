@@ -106,6 +106,8 @@ base::Error Load(F& f, const char* name) {
 
 base::Result<GL> LoadGL() {
   GL gl{};
+  // One entry a line; a formatter would join the macro calls.
+  // clang-format off
 #define KD_GL(field) \
   if (auto err = Load(gl.field, "gl" #field)) return err;
   KD_GL(GetError)
@@ -113,18 +115,40 @@ base::Result<GL> LoadGL() {
   KD_GL(GenTextures)
   KD_GL(DeleteTextures)
   KD_GL(BindTexture)
-  KD_GL(ActiveTexture) KD_GL(TexParameteri) KD_GL(TexImage2D) KD_GL(TexSubImage2D)
-      KD_GL(PixelStorei) KD_GL(CreateShader) KD_GL(ShaderSource) KD_GL(CompileShader)
-          KD_GL(GetShaderiv) KD_GL(GetShaderInfoLog) KD_GL(DeleteShader) KD_GL(CreateProgram)
-              KD_GL(AttachShader) KD_GL(BindAttribLocation) KD_GL(LinkProgram) KD_GL(GetProgramiv)
-                  KD_GL(GetProgramInfoLog) KD_GL(DeleteProgram) KD_GL(UseProgram)
-                      KD_GL(GetUniformLocation) KD_GL(Uniform1i) KD_GL(GenBuffers)
-                          KD_GL(DeleteBuffers) KD_GL(BindBuffer) KD_GL(BufferData)
-                              KD_GL(VertexAttribPointer) KD_GL(EnableVertexAttribArray)
-                                  KD_GL(DrawArrays) KD_GL(Viewport) KD_GL(BindFramebuffer)
-                                      KD_GL(Disable)
+  KD_GL(ActiveTexture)
+  KD_GL(TexParameteri)
+  KD_GL(TexImage2D)
+  KD_GL(TexSubImage2D)
+  KD_GL(PixelStorei)
+  KD_GL(CreateShader)
+  KD_GL(ShaderSource)
+  KD_GL(CompileShader)
+  KD_GL(GetShaderiv)
+  KD_GL(GetShaderInfoLog)
+  KD_GL(DeleteShader)
+  KD_GL(CreateProgram)
+  KD_GL(AttachShader)
+  KD_GL(BindAttribLocation)
+  KD_GL(LinkProgram)
+  KD_GL(GetProgramiv)
+  KD_GL(GetProgramInfoLog)
+  KD_GL(DeleteProgram)
+  KD_GL(UseProgram)
+  KD_GL(GetUniformLocation)
+  KD_GL(Uniform1i)
+  KD_GL(GenBuffers)
+  KD_GL(DeleteBuffers)
+  KD_GL(BindBuffer)
+  KD_GL(BufferData)
+  KD_GL(VertexAttribPointer)
+  KD_GL(EnableVertexAttribArray)
+  KD_GL(DrawArrays)
+  KD_GL(Viewport)
+  KD_GL(BindFramebuffer)
+  KD_GL(Disable)
 #undef KD_GL
-                                          const unsigned char* version = gl.GetString(GL_VERSION);
+  // clang-format on
+  const unsigned char* version = gl.GetString(GL_VERSION);
   if (version != nullptr && std::strstr(reinterpret_cast<const char*>(version), "OpenGL ES 3")) {
     (void)Load(gl.GetFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameteriv");
   }

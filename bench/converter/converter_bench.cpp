@@ -21,7 +21,7 @@
 #include "base/filesystem.h"
 #include "base/path.h"
 #include "converter/paths.h"
-#include "converter/xmeye_parse.h"
+#include "converter/xmeye_convert.h"
 #include "tests/fixtures/recordings.h"
 
 namespace kd::converter {

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <numbers>
-#include <random>
 
 #include "converter/converter.h"
 #include "kdffmpeg/media_check.h"
@@ -18,6 +17,7 @@
 #include "tests/fixtures/recordings.h"
 #include "tests/fixtures/spoiled_streams.h"
 #include "tests/fixtures/sync_recordings.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::e2e {
 namespace {
@@ -49,15 +49,6 @@ double Rms(const std::vector<int16_t>& samples) {
 
 class ConvertEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kd-e2e-" + std::to_string(std::random_device()()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Writes the recording and converts it into "<name>.mp4".
@@ -71,7 +62,8 @@ class ConvertEndToEnd : public ::testing::Test {
     return output;
   }
 
-  fs::path dir_;
+  test_support::ScratchDir scratch_{"kd-e2e-"};
+  fs::path dir_{scratch_.path()};
 };
 
 TEST_F(ConvertEndToEnd, EveryRecordingKindConverts) {
@@ -111,6 +103,31 @@ TEST_F(ConvertEndToEnd, EveryRecordingKindConverts) {
       EXPECT_EQ(Entry(*a, "sample_rate"), "8000");
       EXPECT_NEAR(Number(*a, "duration"), 2.0, 0.05);
     }
+  }
+}
+
+TEST_F(ConvertEndToEnd, XMeyeRatesBetweenWholeNumbersKeepPictureAndSoundTogether) {
+  // Marks in whole seconds: at 12.5 fps the seconds hold 13 and 12 pictures,
+  // at 29.97 mostly 30.
+  const struct {
+    double fps;
+    int frames;
+  } cases[] = {{12.5, 50}, {29.97, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fps);
+    fixtures::XMRecordingOptions o;
+    o.fps = c.fps;
+    o.frames = c.frames;
+    auto bytes = fixtures::XMeyeRecording(o);
+    ASSERT_TRUE(bytes.ok());
+    const std::string out = Convert("rate-" + std::to_string(c.frames) + ".264", *bytes, {});
+    auto v = ProbeStream(out, "v:0");
+    auto a = ProbeStream(out, "a:0");
+    ASSERT_TRUE(v.ok() && a.ok());
+    EXPECT_EQ(Entry(*v, "nb_read_frames"), std::to_string(c.frames));
+    const double sound = Number(*a, "duration");
+    EXPECT_NEAR(sound, c.frames / c.fps, 0.05);
+    EXPECT_NEAR(Number(*v, "duration"), sound, sound * 0.005);
   }
 }
 

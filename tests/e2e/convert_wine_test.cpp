@@ -121,6 +121,12 @@ TEST_F(ConvertUnderWine, SoundKeepsStepWithThePicture) {
       {"bv-30-before-a-key-frame-enhanced", [] { return fixtures::SyncBVRecording(10); }, true,
        "60 0.4 1.4"},
       {"tdst-29.97", fixtures::TDSTRecording2997, false, "300 - -"},
+      // Marks in whole seconds, which split the vote between 12 and 13 or
+      // hold 30 pictures but now and then 29.
+      {"xmeye-12.5", [] { return fixtures::XMeyeRecording({.fps = 12.5, .frames = 50}); }, false,
+       "50 - -"},
+      {"xmeye-29.97", [] { return fixtures::XMeyeRecording({.fps = 29.97, .frames = 300}); }, false,
+       "300 - -"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

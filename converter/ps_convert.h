@@ -1,6 +1,5 @@
-// ps_audio.h - the audio of MPEG program streams with the "TDST" marker:
-// G.711 in packets of stream 0xC0 (00 00 01 C0, a big-endian 16-bit length,
-// 10 header bytes not interpreted, then the payload).
+// ps_convert.h - the program-stream path's steps: the audio copied out of
+// the recording into a raw file, and its G.711 law.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/file.h"
 
 namespace kd::converter {
 
@@ -20,10 +20,14 @@ struct ExtractResult {
 /// `output` (emptying an existing one). Returns the bytes written; on
 /// failure also the error, with what was written until then.
 ExtractResult extractMPEGPSAudio(std::string_view input, std::string_view output);
+/// The same over an input already open, read from where it stands.
+ExtractResult extractMPEGPSAudio(base::File& input, std::string_view output);
 
 /// "pcm_alaw" or "pcm_mulaw", judged on the first audio packet with a
 /// payload in the first 4 MiB; "pcm_alaw" when there is none or the input
 /// cannot be read.
 std::string detectG711(std::string_view input);
+/// The same over an input already open, read from where it stands.
+std::string detectG711(base::File& input);
 
 }  // namespace kd::converter

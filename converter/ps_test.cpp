@@ -1,11 +1,13 @@
 // Tests of the program-stream audio path.
-#include "converter/ps_audio.h"
+#include "converter/ps_convert.h"
 
 #include <gtest/gtest.h>
 
 #include "converter/converter.h"
 #include "converter/g711_law.h"
+#include "converter/ps_parse.h"
 #include "converter/test_support.h"
+#include "tests/support/bytes.h"
 
 namespace kd::converter {
 namespace {
@@ -13,11 +15,7 @@ namespace {
 using fixtures::Bytes;
 using fixtures::PSAudioPacket;
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using test_support::Join;
 
 // A packet of stream 0xE0 (video) of the given payload size: skipped.
 Bytes VideoPacket(size_t payload) {
@@ -35,6 +33,32 @@ Bytes VideoPacket(size_t payload) {
 }
 
 Bytes Fill(size_t size, uint8_t value) { return Bytes(size, value); }
+
+// A packet cut at every length, each held in a buffer of exactly that size:
+// a bound not checked reads past it (caught by AddressSanitizer).
+TEST(PSParseTest, CutPacketsInExactBuffers) {
+  const Bytes payload = {0xD5, 0xD4, 0xD5};
+  const Bytes packet = PSAudioPacket(payload, 0);
+  for (size_t cut = 1; cut < packet.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const Bytes exact(packet.begin(), packet.begin() + static_cast<ptrdiff_t>(cut));
+    Bytes written;
+    const auto sink = [&](std::span<const uint8_t> b) {
+      written.insert(written.end(), b.begin(), b.end());
+      return base::Error();
+    };
+    base::Result<ScanStep> step = scanAudioPackets(exact, false, sink);
+    ASSERT_TRUE(step.ok());
+    EXPECT_EQ(step->waiting, cut < 6 ? ScanStep::kNone : 0u);
+    EXPECT_EQ(written, Bytes());
+    ASSERT_TRUE(scanAudioPackets(exact, true, sink).ok());
+    EXPECT_EQ(written, cut > 16 ? Bytes(payload.begin(), payload.begin() + (cut - 16)) : Bytes());
+
+    EXPECT_EQ(judgeFirstAudioPayload(exact, false).law, std::nullopt);
+    EXPECT_EQ(judgeFirstAudioPayload(exact, true).law,
+              cut > 16 ? std::optional<std::string>("pcm_alaw") : std::nullopt);
+  }
+}
 
 TEST(G711LawTest, CountingRule) {
   const struct {

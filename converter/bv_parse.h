@@ -1,5 +1,5 @@
-// bv.h - the recorders' BV container: a 64-byte file header, then frames of
-// a 24-byte header and a payload, all little-endian.
+// bv_parse.h - the recorders' BV container: a 64-byte file header, then
+// frames of a 24-byte header and a payload, all little-endian.
 #pragma once
 
 #include <array>
@@ -12,13 +12,30 @@
 
 namespace kd::converter {
 
+inline constexpr uint32_t kBVMagic = 0x20151105;  // stored as 05 11 15 20
+
+// The file header.
 inline constexpr size_t kBVHeadSize = 64;
+inline constexpr size_t kBVHeadMagicOffset = 0;
+inline constexpr size_t kBVHeadStreamFlagsOffset = 7;
+inline constexpr size_t kBVHeadVideoCodecOffset = 16;
+inline constexpr size_t kBVHeadAudioCodecOffset = 28;
+inline constexpr size_t kBVHeadSampleRateOffset = 32;
+inline constexpr size_t kBVHeadChannelsOffset = 36;
+
+// A frame header; the payload follows it.
 inline constexpr size_t kBVFrameHeaderSize = 24;
-inline constexpr uint32_t kBVMagic = 0x20151105;
+inline constexpr std::array<uint8_t, 3> kBVFrameMagic = {0x10, 0x11, 0x15};
+inline constexpr size_t kBVFrameTypeOffset = 3;
+inline constexpr size_t kBVFramePayloadSizeOffset = 4;
+inline constexpr size_t kBVFrameTimestampOffset = 8;
 inline constexpr uint32_t kBVMaxPayload = 0x10000000;  // 256 MiB
 
+inline constexpr uint8_t kBVFlagVideo = 1;
+inline constexpr uint8_t kBVFlagAudio = 2;
+
 struct BVHead {
-  uint8_t streamFlags = 0;   // bit 0 video, bit 1 audio
+  uint8_t streamFlags = 0;   // kBVFlagVideo, kBVFlagAudio
   int32_t videoCodec = 0;    // 0 H.264, 3 H.265
   int32_t audioCodec = 0;    // 0..7 usable
   int32_t sampleRate = 0;    // 0 or negative stands for 8000

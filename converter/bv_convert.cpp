@@ -1,0 +1,113 @@
+// bv_convert.cpp - the BV path: demultiplex into temporary streams, derive
+// the frame rate, hand both to the library.
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "base/file.h"
+#include "converter/bv_parse.h"
+#include "converter/library.h"
+#include "converter/open_input.h"
+#include "converter/paths.h"
+#include "converter/temp_files.h"
+
+namespace kd::converter {
+
+namespace {
+
+constexpr int kDefaultSampleRate = 8000;
+
+// Count, first and last of the written video frames' timestamps: all the
+// frame rate needs, so memory does not grow with the number of frames.
+struct TimestampRange {
+  uint64_t count = 0;
+  uint64_t first = std::numeric_limits<uint64_t>::max();
+  uint64_t last = 0;
+
+  void add(uint64_t t) {
+    ++count;
+    first = std::min(first, t);
+    last = std::max(last, t);
+  }
+};
+
+}  // namespace
+
+base::Error bvConvert(std::string_view input, std::string_view output, std::string_view aspect,
+                      bool enhance) {
+  return withInput(input, [&](base::File& in) { return bvConvert(in, output, aspect, enhance); });
+}
+
+// Cleanup order on every way out, by declaration order: the temporary files
+// are closed, then the folder is removed; the caller then closes the input.
+base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
+                      bool enhance) {
+  FileSource source(input);
+  BufferedReader reader(source);
+  base::Result<BVHead> head = readBVHead(reader);
+  if (!head) return head.error();
+
+  const bool video =
+      (head->streamFlags & kBVFlagVideo) != 0 && (head->videoCodec == 0 || head->videoCodec == 3);
+  const bool audio =
+      (head->streamFlags & kBVFlagAudio) != 0 && head->audioCodec >= 0 && head->audioCodec <= 7;
+  if (!video && !audio) return base::Error::Fail("BV contains no supported streams");
+
+  base::Result<TempFolder> folder = TempFolder::Create("kdconverter-bv-");
+  if (!folder) return folder.error();
+  std::optional<TempFile> videoFile;
+  std::optional<TempFile> audioFile;
+  if (video) {
+    base::Result<TempFile> file = tempFile(folder->path(), "video-*");
+    if (!file) return file.error();
+    videoFile = std::move(*file);
+  }
+  if (audio) {
+    base::Result<TempFile> file = tempFile(folder->path(), "audio-*");
+    if (!file) return file.error();
+    audioFile = std::move(*file);
+  }
+  std::optional<BufferedWriter> videoOut;
+  std::optional<BufferedWriter> audioOut;
+  if (videoFile) videoOut.emplace(videoFile->file);
+  if (audioFile) audioOut.emplace(audioFile->file);
+
+  TimestampRange timestamps;
+  uint64_t audioFrames = 0;
+  base::Error walk = iterBV(reader, [&](const BVFrameHeader& frame, BVPayload& payload) {
+    BufferedWriter* sink = nullptr;
+    if ((frame.type == 1 || frame.type == 2) && videoOut) {
+      sink = &*videoOut;
+      timestamps.add(frame.timestamp);
+    } else if (frame.type == 0 && audioOut) {
+      sink = &*audioOut;
+      ++audioFrames;
+    }
+    if (sink == nullptr) return payload.skip();
+    return payload.forEachChunk(
+        [sink](std::span<const uint8_t> chunk) { return sink->write(chunk); });
+  });
+  if (walk) return walk;
+  if (timestamps.count == 0 && audioFrames == 0) {
+    return base::Error::Fail("BV contains no frames");
+  }
+  if (videoFile) {
+    if (auto err = videoOut->flush()) return err;
+    if (auto err = videoFile->file.Close()) return err;
+  }
+  if (audioFile) {
+    if (auto err = audioOut->flush()) return err;
+    if (auto err = audioFile->file.Close()) return err;
+  }
+  const double frameRate = bvFrameRate(timestamps.count, timestamps.first, timestamps.last);
+  if (!video) {
+    return base::Error::Fail("BV audio-only conversion is not supported by library backend");
+  }
+  return kdConvert(videoFile->path, head->videoCodec == 3 ? 265 : 264, frameRate,
+                   audio ? std::string_view(audioFile->path) : std::string_view(),
+                   audio ? head->audioCodec : -1,
+                   head->sampleRate > 0 ? head->sampleRate : kDefaultSampleRate,
+                   head->channelsFlag != 0 ? 2 : 1, enhance, aspect, output);
+}
+
+}  // namespace kd::converter

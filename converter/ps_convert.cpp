@@ -1,0 +1,91 @@
+// ps_convert.cpp - the program-stream path: extract the audio into a
+// temporary file, detect its law, hand the recording and the audio to the
+// library.
+#include "converter/ps_convert.h"
+
+#include "base/path.h"
+#include "converter/library.h"
+#include "converter/open_input.h"
+#include "converter/paths.h"
+#include "converter/ps_parse.h"
+#include "converter/stream_io.h"
+#include "converter/temp_files.h"
+
+namespace kd::converter {
+
+namespace {
+
+constexpr double kFrameRate = 25.0;
+
+}  // namespace
+
+ExtractResult extractMPEGPSAudio(std::string_view input, std::string_view output) {
+  base::Result<base::File> in = base::File::OpenRegular(input);
+  if (!in) return {0, in.error()};
+  return extractMPEGPSAudio(*in, output);
+}
+
+ExtractResult extractMPEGPSAudio(base::File& input, std::string_view output) {
+  base::Result<base::File> outFile = base::File::Create(output, base::CreateMode::kTruncate);
+  if (!outFile) return {0, outFile.error()};
+  BufferedWriter out(*outFile);
+  uint64_t total = 0;
+  const auto sink = [&](std::span<const uint8_t> payload) {
+    if (auto err = out.write(payload)) return err;
+    total += payload.size();
+    return base::Error();
+  };
+  FileSource source(input);
+  if (auto err =
+          readCarried(source, kPSExtractLayout, [&](std::span<const uint8_t> bytes, bool final) {
+            return scanAudioPackets(bytes, final, sink);
+          })) {
+    return {total, err};
+  }
+  if (auto err = out.flush()) return {total, err};
+  // Data the system has not yet written can still fail here.
+  if (auto err = outFile->Close()) return {total, err};
+  return {total, {}};
+}
+
+std::string detectG711(std::string_view input) {
+  base::Result<base::File> in = base::File::OpenRegular(input);
+  if (!in) return "pcm_alaw";
+  return detectG711(*in);
+}
+
+// A packet cut by the end of the bytes read so far is judged on the part
+// that is there only when nothing more will come (the input ended or 4 MiB
+// are read); otherwise it waits for its rest.
+std::string detectG711(base::File& input) {
+  std::string law = "pcm_alaw";
+  FileSource source(input);
+  (void)readCarried(source, kPSDetectLayout,
+                    [&](std::span<const uint8_t> bytes, bool last) -> base::Result<ScanStep> {
+                      LawJudgement judgement = judgeFirstAudioPayload(bytes, last);
+                      if (judgement.law) law = *judgement.law;
+                      return judgement.step;
+                    });
+  return law;
+}
+
+base::Error tdvrConvert(std::string_view input, std::string_view output, std::string_view aspect,
+                        bool enhance) {
+  return withInput(input, [&](base::File& in) { return tdvrConvert(in, output, aspect, enhance); });
+}
+
+base::Error tdvrConvert(base::File& input, std::string_view output, std::string_view aspect,
+                        bool enhance) {
+  base::Result<TempFolder> folder = TempFolder::Create("kdconverter-td-");
+  if (!folder) return folder.error();
+  const std::string audioPath = base::JoinPath(folder->path(), "audio.alaw");
+  ExtractResult extracted = extractMPEGPSAudio(input, audioPath);
+  if (extracted.error) return extracted.error;
+  if (extracted.written == 0) return base::Error::Fail("raw G.711 audio not found");
+  // The law is judged on the recording itself, read again from its start.
+  const int audioCodec = !input.Rewind() && detectG711(input) == "pcm_mulaw" ? 0 : 1;
+  return kdConvert(input.path(), 0, kFrameRate, audioPath, audioCodec, 8000, 1, enhance, aspect,
+                   output);
+}
+
+}  // namespace kd::converter

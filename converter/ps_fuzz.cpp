@@ -1,0 +1,59 @@
+// ps_fuzz.cpp - the program-stream audio scans over any bytes. Through their
+// read loops, in reads of any size, the extraction must copy exactly what
+// one scan over the whole stream copies, and the law must come out as one
+// look at the whole first 4 MiB judges it, both held in buffers of their
+// exact size.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "converter/byte_source.h"
+#include "converter/carry_reader.h"
+#include "converter/fuzz_input.h"
+#include "converter/ps_parse.h"
+
+namespace {
+
+using namespace kd::converter;
+using Bytes = std::vector<uint8_t>;
+
+auto appendTo(Bytes& out) {
+  return [&out](std::span<const uint8_t> b) {
+    out.insert(out.end(), b.begin(), b.end());
+    return kd::base::Error();
+  };
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::span<const uint8_t> bytes(data, size);
+  const size_t readSize = takeSize(bytes, 256, 65791, 1 << 20);
+  const Bytes exact(bytes.begin(), bytes.end());
+
+  Bytes whole;
+  if (!scanAudioPackets(exact, true, appendTo(whole)).ok()) __builtin_trap();
+  Bytes pieces;
+  MemorySource extractSource(bytes, readSize);
+  if (readCarried(extractSource, kPSExtractLayout, [&](auto b, bool final) {
+        return scanAudioPackets(b, final, appendTo(pieces));
+      })) {
+    __builtin_trap();
+  }
+  if (pieces != whole) __builtin_trap();
+
+  const Bytes head(exact.begin(), exact.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
+                                                      exact.size(), kPSDetectLayout.readLimit)));
+  const std::string wholeLaw = judgeFirstAudioPayload(head, true).law.value_or("pcm_alaw");
+  std::string law = "pcm_alaw";
+  MemorySource detectSource(bytes, readSize);
+  (void)readCarried(detectSource, kPSDetectLayout,
+                    [&](auto b, bool last) -> kd::base::Result<ScanStep> {
+                      LawJudgement judgement = judgeFirstAudioPayload(b, last);
+                      if (judgement.law) law = *judgement.law;
+                      return judgement.step;
+                    });
+  if (law != wholeLaw) __builtin_trap();
+  return 0;
+}
