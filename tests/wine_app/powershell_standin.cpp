@@ -36,7 +36,8 @@ int main() {
     out << "--end--\n";
   }
   if (argv != nullptr) LocalFree(argv);
-  if (const std::wstring delay = env(L"KD_PS_DELAY_MS"); !delay.empty()) Sleep(DWORD(_wtoi(delay.c_str())));
+  if (const std::wstring delay = env(L"KD_PS_DELAY_MS"); !delay.empty())
+    Sleep(DWORD(_wtoi(delay.c_str())));
   if (const std::wstring reply = env(L"KD_PS_REPLY"); !reply.empty()) {
     std::ifstream in(reply.c_str(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
