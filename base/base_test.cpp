@@ -1,7 +1,12 @@
 // Tests of the error value, UTF conversions and path texts.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "base/error.h"
+#include "base/log.h"
 #include "base/path.h"
 #include "base/utf.h"
 
@@ -90,6 +95,26 @@ TEST(PathTest, JoinDirAndBase) {
     EXPECT_EQ(BaseName(c.path), c.base);
   }
   EXPECT_EQ(AsciiLower("KDCONVERTER.EXE"), "kdconverter.exe");
+}
+
+TEST(LogTest, OneEntryPerCallWithOrWithoutTheDateAndTime) {
+  std::vector<std::string> entries;
+  SetLogOutput([&](std::string_view e) -> Result<size_t> {
+    entries.emplace_back(e);
+    return e.size();
+  });
+  Log("DndEvent: [a b]");
+  SetLogDateTime(false);
+  Log("already ended\n");
+  Log("");
+  SetLogDateTime(true);
+  SetLogOutput({});
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(std::regex_match(entries[0],
+                               std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d DndEvent: \[a b\]\n)")))
+      << entries[0];
+  EXPECT_EQ(entries[1], "already ended\n");
+  EXPECT_EQ(entries[2], "\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kd::shell {
 
@@ -10,16 +11,25 @@ namespace kd::shell {
 /// The Win32 driver names its window class with it.
 const std::string& appID();
 
-/// The shell's start-up, once per process before the application's entry: sets
-/// appID from `argv0`, then runs the platform's steps (drop procedures, GPU
-/// back-ends, log routing) in their order.
-void Startup(std::string_view argv0);
+/// The last path element of a program's path, either slash.
+std::string programID(std::string_view argv0);
+
+/// The shell's start-up, before the application's entry; only the first call
+/// acts. Sets appID from the process's command line, then runs the
+/// platform's steps (DLL search, drop procedures, GPU back-ends, log routing,
+/// URL schemes) in their order.
+void Startup();
 
 /// Takes over the calling thread, the process's main thread; never returns.
-/// The application ends the process from its UI thread.
+/// A launch command line's URL is offered first. The application ends the
+/// process from its UI thread.
 [[noreturn]] void Main();
 
-/// The platform's start-up steps; the Win32 driver supplies them.
+/// The process's command-line arguments, the program first; the platform
+/// supplies them.
+std::vector<std::string> commandLine();
+
+/// The platform's start-up steps; the platform supplies them.
 void platformStartup();
 
 }  // namespace kd::shell

@@ -16,9 +16,17 @@ TEST(AppTest, ProgramIdIsTheLastElementOfTheFirstArgument) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argv0);
-    Startup(c.argv0);
-    EXPECT_EQ(appID(), c.id);
+    EXPECT_EQ(programID(c.argv0), c.id);
   }
+}
+
+TEST(AppTest, StartupTakesTheProgramIdFromTheProcessOnce) {
+  Startup();
+  const std::string first = appID();
+  EXPECT_EQ(first, programID(commandLine().at(0)));
+  EXPECT_FALSE(first.empty());
+  Startup();
+  EXPECT_EQ(appID(), first);
 }
 
 }  // namespace

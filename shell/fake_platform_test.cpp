@@ -55,12 +55,16 @@ class FakeContext final : public context {
     gpu.Update([](FakeGPU::Stats& s) { ++s.presents; });
     return {};
   }
-  base::Error Refresh() override { return gpu.Next(FakeGPU::Op::Refresh); }
+  base::Error Refresh() override {
+    gpu.Update([](FakeGPU::Stats& s) { ++s.refreshes; });
+    return gpu.Next(FakeGPU::Op::Refresh);
+  }
   void Release() override {
     gpu.Update([](FakeGPU::Stats& s) { ++s.contextsReleased; });
   }
   base::Result<ui::RenderTarget> RenderTarget() override {
     if (base::Error err = gpu.Next(FakeGPU::Op::RenderTarget)) return err;
+    if (gpu.TakeOccluded()) return ui::RenderTarget{ui::Direct3D11RenderTarget{}};
     return ui::RenderTarget{ui::OpenGLESRenderTarget{}};
   }
   void Unlock() override {}
@@ -74,6 +78,18 @@ class FakeContext final : public context {
 void FakeGPU::Fail(Op op, base::Error err) {
   std::lock_guard lock(mu);
   failures.emplace_back(op, std::move(err));
+}
+
+void FakeGPU::OccludeTargets(int n) {
+  std::lock_guard lock(mu);
+  occluded = n;
+}
+
+bool FakeGPU::TakeOccluded() {
+  std::lock_guard lock(mu);
+  if (occluded == 0) return false;
+  --occluded;
+  return true;
 }
 
 base::Error FakeGPU::Next(Op op) {

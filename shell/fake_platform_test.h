@@ -29,12 +29,16 @@ class FakeGPU {
   struct Stats {
     int contextsMade = 0, contextsReleased = 0;
     int renderersMade = 0, renderersReleased = 0;
-    int frames = 0, presents = 0;
+    int frames = 0, presents = 0, refreshes = 0;
     int lastPaints = -1;  // paint operations in the last rendered list
     ui::Color lastClear;
   };
 
   void Fail(Op op, base::Error err);
+  /// The next n render targets are empty Direct3D 11 ones, as after a resize
+  /// while the window was occluded.
+  void OccludeTargets(int n);
+  bool TakeOccluded();
   /// The next scripted failure of op, or success.
   base::Error Next(Op op);
   Stats stats();
@@ -48,6 +52,7 @@ class FakeGPU {
   std::mutex mu;
   Stats s;
   std::deque<std::pair<Op, base::Error>> failures;
+  int occluded = 0;
 };
 
 class FakeDriver final : public driver {

@@ -1,14 +1,16 @@
 // fatal.cpp - the one place that stops the program.
 #include "shell/fatal.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "base/log.h"
 
 namespace kd::shell {
 
+// Through the process's log: a program started from the desktop has no
+// standard error, and its last words then reach the debugger output.
 void fatal(std::string_view message) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
+  base::Log(message);
   std::abort();
 }
 

@@ -3,6 +3,9 @@
 // Native builds run the shell's logic and tests without a native window. A
 // window created here fails at once, the way a failed creation reaches the
 // client anywhere.
+#include <fstream>
+#include <iterator>
+
 #include "shell/app.h"
 #include "shell/drop_target.h"
 #include "shell/window.h"
@@ -14,6 +17,19 @@ void newWindow(callbacks& cb, std::vector<Option>) {
 }
 
 void platformStartup() {}
+
+std::vector<std::string> commandLine() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\0', at);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return args;
+}
 
 // No window accepts drops here.
 void SetDropTarget(bool) {}

@@ -119,7 +119,9 @@ class Window {
   void processFrame(ui::OpList& list, base::Channel<base::Token>* ack);
   base::Error validateAndProcess(ui::ImagePoint size, bool sync, ui::OpList& list,
                                  base::Channel<base::Token>* ack);
-  base::Error frame(ui::OpList& list, ui::ImagePoint size);
+  /// Draws the list; `skipped` tells that the context had no target to draw
+  /// into (an occluded window's resize).
+  base::Error frame(ui::OpList& list, ui::ImagePoint size, bool& skipped);
   void destroyGPU();
   void updateState();
   void updateCursor();
@@ -163,6 +165,7 @@ class Window {
   lastFrameState lastFrame;
   uint8_t lastInputHint = 0;  // the focused handler's hint last passed on
   int presentLosses = 0;      // device losses at Present in a row
+  bool refreshAgain = false;  // the last frame found no target: Refresh before the next
 };
 
 }  // namespace kd::shell

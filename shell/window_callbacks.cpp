@@ -34,18 +34,18 @@ editorState callbacks::EditorState() { return w.imeState; }
 
 void callbacks::SetComposingRegion(TextRange r) {
   w.imeState.compose = r;
-  w.queue.Queue(ui::CompositionEvent{r});
+  w.processEvent(ui::Event{ui::CompositionEvent{r}});
 }
 
 void callbacks::SetEditorSelection(TextRange r) {
   w.imeState.EditorState.Selection.Range = r;
-  w.queue.Queue(ui::SelectionEvent{r});
+  w.processEvent(ui::Event{ui::SelectionEvent{r}});
 }
 
 void callbacks::EditorReplace(TextRange r, const std::string& text) {
   w.imeState.Replace(r, text);
-  w.queue.Queue(ui::EditEvent{r, text});
-  w.queue.Queue(ui::SnippetEvent{w.imeState.EditorState.Snippet.Range});
+  w.processEvent(ui::Event{ui::EditEvent{r, text}});
+  w.processEvent(ui::Event{ui::SnippetEvent{w.imeState.EditorState.Snippet.Range}});
 }
 
 void callbacks::EditorInsert(const std::string& text) {

@@ -84,6 +84,7 @@ void Window::processEvent(const kd::shell::Event& event) {
           animating = false;
           cursor = ui::Cursor::Default;
           presentLosses = 0;
+          refreshAgain = false;
           coalesced.destroy = std::move(de);
         } else if constexpr (std::is_same_v<T, DndEvent>) {
           coalesced.dnd.push_back(e);

@@ -51,7 +51,8 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
       ctx = std::move(*made);
       sync = true;
     }
-    if (sync && ctx) {
+    if ((sync || refreshAgain) && ctx) {
+      refreshAgain = false;
       if (base::Error err = ctx->Refresh()) {
         destroyGPU();
         if (lost(err)) continue;
@@ -74,11 +75,19 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
       gpu = std::move(*made);
     }
     if (gpu) {
-      if (base::Error err = frame(list, size)) {
+      bool skipped = false;
+      if (base::Error err = frame(list, size, skipped)) {
         ctx->Unlock();
         destroyGPU();
         if (lost(err)) continue;
         return err;
+      }
+      if (skipped) {
+        // No error: nothing is drawn or shown, and the next frame resizes again.
+        ctx->Unlock();
+        refreshAgain = true;
+        queue.Frame(list);
+        return {};
       }
     }
     // The router copies what it keeps: the client reuses its list after the
@@ -106,10 +115,14 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
   }
 }
 
-base::Error Window::frame(ui::OpList& list, ui::ImagePoint size) {
+base::Error Window::frame(ui::OpList& list, ui::ImagePoint size, bool& skipped) {
   gpu->Clear(ui::Color{255, 255, 255, 255});
   base::Result<ui::RenderTarget> target = ctx->RenderTarget();
   if (!target) return target.error();
+  // A resize while the window is occluded leaves the context without a view.
+  auto* d3d = std::get_if<ui::Direct3D11RenderTarget>(&*target);
+  skipped = d3d != nullptr && d3d->View == nullptr;
+  if (skipped) return {};
   return gpu->Frame(list, *target, size);
 }
 

@@ -63,6 +63,33 @@ TEST(WindowFrameTest, DeviceLostWhileRenderingDrawsAgainOnNewObjects) {
   }
 }
 
+TEST(WindowFrameTest, AnOccludedResizeSkipsTheFrameAndResizesAgainNextTime) {
+  FakePlatform fake;
+  fake.gpu.OccludeTargets(1);
+  Window w(fake.Make());
+  FrameEvent fe = FirstFrame(w);
+  Answer(w, fe);
+  auto stats = fake.gpu.stats();
+  EXPECT_EQ(stats.frames, 0);
+  EXPECT_EQ(stats.presents, 0);
+  EXPECT_EQ(stats.refreshes, 1);
+  // The next frame, though not a resize, refreshes and draws.
+  w.Invalidate();
+  for (;;) {
+    WindowEvent e = w.Event();
+    if (auto* next = std::get_if<FrameEvent>(&e)) {
+      Answer(w, *next);
+      break;
+    }
+    ASSERT_FALSE(std::holds_alternative<DestroyEvent>(e)) << "the window closed";
+  }
+  stats = fake.gpu.stats();
+  EXPECT_EQ(stats.refreshes, 2);
+  EXPECT_EQ(stats.frames, 1);
+  EXPECT_EQ(stats.presents, 1);
+  EXPECT_FALSE(CloseAndDrain(w, fake).Err);
+}
+
 TEST(WindowFrameTest, OtherGpuFailuresCloseTheWindowWithTheirError) {
   struct Case {
     FakeGPU::Op op;

@@ -5,7 +5,9 @@
 #include <chrono>
 
 #include "base/utf.h"
-#include "shell/fatal.h"
+#include "shell/launch_url.h"
+#include "shell/printable.h"
+#include "shell/url_scheme_windows.h"
 #include "shell/window_windows.h"
 
 namespace kd::shell {
@@ -25,11 +27,10 @@ bool isMaximized(::HWND h) {
   return p.showCmd == SW_SHOWMAXIMIZED;
 }
 
-POINTER_INFO pointerInfo(WPARAM wParam) {
+// A pointer can be gone by the time its message is handled: no data then.
+std::optional<POINTER_INFO> pointerInfo(WPARAM wParam) {
   POINTER_INFO info{};
-  if (!GetPointerInfo(LOWORD(wParam), &info)) {
-    fatal("GetPointerInfo failed: " + systemErrorText(GetLastError()));
-  }
+  if (!GetPointerInfo(LOWORD(wParam), &info)) return std::nullopt;
   return info;
 }
 
@@ -37,6 +38,16 @@ ui::Event cancelEvent() {
   ui::PointerEvent e;
   e.Kind = ui::PointerKind::Cancel;
   return e;
+}
+
+// A forwarded URL: zero-terminated UTF-16 within cbData bytes; none when
+// the payload is malformed.
+std::optional<std::string> copyDataText(const COPYDATASTRUCT& cds) {
+  if (cds.lpData == nullptr || cds.cbData % sizeof(wchar_t) != 0) return std::nullopt;
+  std::wstring_view units(static_cast<const wchar_t*>(cds.lpData), cds.cbData / sizeof(wchar_t));
+  size_t end = units.find(L'\0');
+  if (end == std::wstring_view::npos) return std::nullopt;
+  return base::WideToUtf8(units.substr(0, end));
 }
 
 }  // namespace
@@ -172,27 +183,6 @@ ui::Buttons mouseButtons(WPARAM wParam) {
   if (wParam & MK_XBUTTON1) b |= ui::ButtonFourth;
   if (wParam & MK_XBUTTON2) b |= ui::ButtonFifth;
   return b;
-}
-
-bool isPrintable(uint32_t cp) {
-  if (cp == 0x20) return true;
-  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-  if (cp > 0x10FFFF) return false;
-  if (cp > 0xFFFF) {
-    // Outside the basic plane: the supplementary planes of scripts and symbols.
-    return cp < 0xE0000;
-  }
-  wchar_t ch = wchar_t(cp);
-  WORD type1 = 0, type3 = 0;
-  if (!GetStringTypeW(CT_CTYPE1, &ch, 1, &type1) || (type1 & C1_DEFINED) == 0) return false;
-  if (type1 & (C1_SPACE | C1_CNTRL)) return false;
-  if (type1 & (C1_ALPHA | C1_DIGIT | C1_PUNCT)) return true;
-  if (GetStringTypeW(CT_CTYPE3, &ch, 1, &type3) &&
-      (type3 & (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK | C3_SYMBOL))) {
-    return true;
-  }
-  return false;
 }
 
 void window::pointerUpdate(ui::PointerKind kind, ui::PointerSource source, ui::PointerID id,
@@ -342,9 +332,11 @@ LRESULT window::handle_(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COPYDATA: {
       auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      // No URL schemes are registered by this program: the launch URL is taken and dropped.
-      if (cds != nullptr && cds->dwData == ULONG_PTR(0xFFFFFF00)) return 1;
-      return def();
+      if (cds == nullptr || cds->dwData != kLaunchURLMarker) return def();
+      if (urlSchemeList().empty()) return 1;
+      std::optional<std::string> url = copyDataText(*cds);
+      if (url && processURLEvent(*url)) Perform(RaiseAction);
+      return 1;
     }
     case WM_STYLECHANGED:
       update();
@@ -396,7 +388,7 @@ LRESULT window::handle_(UINT msg, WPARAM wParam, LPARAM lParam) {
           wide.push_back(wchar_t(cp));
         }
         w->EditorInsert(base::WideToUtf8(wide));
-        loop.FlushEvents();
+        loop->FlushEvents();
       }
       return 1;
     }
@@ -404,36 +396,50 @@ LRESULT window::handle_(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_POINTERDOWN:
     case WM_POINTERUP:
     case WM_POINTERCAPTURECHANGED: {
-      POINTER_INFO info = pointerInfo(wParam);
       if (msg == WM_POINTERDOWN) SetCapture(hwnd);
       if (msg == WM_POINTERUP) ReleaseCapture();
+      std::optional<POINTER_INFO> info = pointerInfo(wParam);
+      if (!info) {
+        // The capture's loss still cancels; a vanished pointer's move or
+        // press is skipped.
+        if (msg == WM_POINTERCAPTURECHANGED) ProcessEvent(cancelEvent());
+        return def();
+      }
       ui::PointerKind kind = ui::PointerKind::Move;
-      int change = int(info.ButtonChangeType);
+      int change = int(info->ButtonChangeType);
       if (change >= 1 && change <= 10) {
         kind = change % 2 == 1 ? ui::PointerKind::Press : ui::PointerKind::Release;
       }
-      if ((info.pointerFlags & 0x8000) != 0 || msg == WM_POINTERCAPTURECHANGED) {
+      if ((info->pointerFlags & 0x8000) != 0 || msg == WM_POINTERCAPTURECHANGED) {
         kind = ui::PointerKind::Cancel;
       }
       ui::PointerSource source =
-          info.pointerType == PT_MOUSE ? ui::PointerSource::Mouse : ui::PointerSource::Touch;
-      pointerUpdate(kind, source, LOWORD(wParam), getPointerButtons(info.pointerFlags),
+          info->pointerType == PT_MOUSE ? ui::PointerSource::Mouse : ui::PointerSource::Touch;
+      pointerUpdate(kind, source, LOWORD(wParam), getPointerButtons(info->pointerFlags),
                     coordsFromlParam(lParam));
       return def();
     }
     case WM_POINTERWHEEL:
     case WM_POINTERHWHEEL: {
       ui::Modifiers mods = getModifiers();
-      POINTER_INFO info = pointerInfo(wParam);
+      std::optional<POINTER_INFO> info = pointerInfo(wParam);
+      if (!info) return def();
       scrollEvent(wParam, lParam, msg == WM_POINTERHWHEEL, mods,
-                  getPointerButtons(info.pointerFlags));
+                  getPointerButtons(info->pointerFlags));
       return def();
     }
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+      return imeMessage(msg, lParam);
+    case WM_DROPFILES:
+      dropped(reinterpret_cast<HDROP>(wParam));
+      return 0;
     case WM_DPICHANGED:
       return 1;
     case WM_USER:
-      loop.Wakeup();
-      loop.FlushEvents();
+      loop->Wakeup();
+      loop->FlushEvents();
       return def();
     default:
       break;

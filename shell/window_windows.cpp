@@ -1,122 +1,23 @@
 // window_windows.cpp - the Win32 window driver: the window thread, creation,
-// the message loop, settings, actions, cursors and GPU contexts.
+// the message loop, size reports and drawing, and the GPU context.
 #include "shell/window_windows.h"
-
-#include <dwmapi.h>
-#include <shellapi.h>
-#include <shellscalingapi.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "base/channel.h"
-#include "base/utf.h"
-#include "shell/app.h"
+#include "shell/dpi_windows.h"
+#include "shell/drop_windows.h"
 #include "shell/fatal.h"
+#include "shell/window_class_windows.h"
 
 namespace kd::shell {
 
 namespace {
 
-constexpr DWORD kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 constexpr DWORD kCreateStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
-
-// Outside the window record, whose HWND() hides the type in the macros.
-const ::HWND kTopMost = HWND_TOPMOST;
-const ::HWND kNoTopMost = HWND_NOTOPMOST;
-const ::HWND kTop = HWND_TOP;
-
-// The module, arrow cursor and class atom, set once by initResources.
-struct {
-  HINSTANCE module = nullptr;
-  HCURSOR arrow = nullptr;
-  ATOM atom = 0;
-} procRes;
-
-base::Error callFailed(const char* call, DWORD code) {
-  return base::Error::Fail(std::string(call) + " failed: " + systemErrorText(code));
-}
-
-base::Error initResources() {
-  SetProcessDPIAware();
-  procRes.module = GetModuleHandleW(nullptr);
-  if (procRes.module == nullptr) return callFailed("GetModuleHandleW", GetLastError());
-  procRes.arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-  if (procRes.arrow == nullptr) return callFailed("LoadCursorW", GetLastError());
-  // No icon is no error: the class then has none.
-  HICON icon = static_cast<HICON>(LoadImageW(procRes.module, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
-                                             LR_DEFAULTSIZE | LR_SHARED));
-  const std::string& id = appID();
-  if (id.find('\0') != std::string::npos) return base::Error::Fail("invalid argument");
-  static std::wstring className;
-  className = base::Utf8ToWide(id);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = procRes.module;
-  wc.hIcon = icon;
-  wc.lpszClassName = className.c_str();
-  procRes.atom = RegisterClassExW(&wc);
-  if (procRes.atom == 0) return callFailed("RegisterClassExW", GetLastError());
-  return {};
-}
-
-// True when initResources ran in this call; its error is then in err.
-bool initResourcesOnce(base::Error& err) {
-  static std::once_flag once;
-  bool ranHere = false;
-  std::call_once(once, [&] {
-    ranHere = true;
-    err = initResources();
-  });
-  return ranHere;
-}
-
-using GetDpiForWindowFunc = UINT(WINAPI*)(::HWND);
-using GetDpiForMonitorFunc = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
-
-template <typename F>
-F lookup(const wchar_t* module, const char* name) {
-  HMODULE m = GetModuleHandleW(module);
-  if (m == nullptr) m = LoadLibraryW(module);
-  if (m == nullptr) return nullptr;
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
-// Releases the screen DC on every way out.
-class screenDC {
- public:
-  screenDC() : dc(GetDC(nullptr)) {}
-  ~screenDC() {
-    if (dc != nullptr) ReleaseDC(nullptr, dc);
-  }
-  screenDC(const screenDC&) = delete;
-  screenDC& operator=(const screenDC&) = delete;
-  ::HDC dc;
-};
-
-int systemDPI() {
-  static const auto getDpiForMonitor =
-      lookup<GetDpiForMonitorFunc>(L"shcore.dll", "GetDpiForMonitor");
-  if (getDpiForMonitor != nullptr) {
-    HMONITOR mon = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    UINT x = 0, y = 0;
-    if (SUCCEEDED(getDpiForMonitor(mon, MDT_EFFECTIVE_DPI, &x, &y))) return int(x);
-  }
-  screenDC sdc;
-  if (sdc.dc == nullptr) return 96;
-  return GetDeviceCaps(sdc.dc, LOGPIXELSX);
-}
-
-int windowDPI(::HWND h) {
-  static const auto getDpiForWindow = lookup<GetDpiForWindowFunc>(L"user32.dll", "GetDpiForWindow");
-  if (getDpiForWindow != nullptr) return int(getDpiForWindow(h));
-  return systemDPI();
-}
 
 UINT showCommand(::HWND h) {
   WINDOWPLACEMENT p{};
@@ -125,105 +26,19 @@ UINT showCommand(::HWND h) {
   return p.showCmd;
 }
 
-LPCWSTR systemCursor(ui::Cursor c) {
-  using ui::Cursor;
-  switch (c) {
-    case Cursor::Text:
-    case Cursor::VerticalText:
-      return MAKEINTRESOURCEW(32513);
-    case Cursor::Pointer:
-      return MAKEINTRESOURCEW(32649);
-    case Cursor::Crosshair:
-      return MAKEINTRESOURCEW(32515);
-    case Cursor::AllScroll:
-    case Cursor::Grab:
-    case Cursor::Grabbing:
-      return MAKEINTRESOURCEW(32646);
-    case Cursor::ColResize:
-    case Cursor::EastWestResize:
-    case Cursor::WestResize:
-    case Cursor::EastResize:
-      return MAKEINTRESOURCEW(32644);
-    case Cursor::RowResize:
-    case Cursor::NorthSouthResize:
-    case Cursor::NorthResize:
-    case Cursor::SouthResize:
-      return MAKEINTRESOURCEW(32645);
-    case Cursor::NotAllowed:
-      return MAKEINTRESOURCEW(32648);
-    case Cursor::Wait:
-      return MAKEINTRESOURCEW(32514);
-    case Cursor::Progress:
-      return MAKEINTRESOURCEW(32650);
-    case Cursor::NorthWestResize:
-    case Cursor::SouthEastResize:
-    case Cursor::NorthWestSouthEastResize:
-      return MAKEINTRESOURCEW(32642);
-    case Cursor::NorthEastResize:
-    case Cursor::SouthWestResize:
-    case Cursor::NorthEastSouthWestResize:
-      return MAKEINTRESOURCEW(32643);
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
 
-std::string systemErrorText(DWORD code) {
-  wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string text;
-  if (n > 0 && buf != nullptr) {
-    std::wstring w(buf, n);
-    while (!w.empty() &&
-           (w.back() == L'\n' || w.back() == L'\r' || w.back() == L' ' || w.back() == L'.')) {
-      w.pop_back();
-    }
-    text = base::WideToUtf8(w);
-  }
-  if (buf != nullptr) LocalFree(buf);
-  if (text.empty()) {
-    char num[32];
-    std::snprintf(num, sizeof(num), "error %lu", static_cast<unsigned long>(code));
-    text = num;
-  }
-  return text;
-}
-
-void windowMapType::Store(::HWND h, window* w) {
-  std::lock_guard lock(mu);
-  m[h] = w;
-}
-
-void windowMapType::Delete(::HWND h) {
-  std::lock_guard lock(mu);
-  m.erase(h);
-}
-
-window* windowMapType::Load(::HWND h) {
-  std::lock_guard lock(mu);
-  auto it = m.find(h);
-  return it == m.end() ? nullptr : it->second;
-}
-
-windowMapType& windowMap() {
-  static windowMapType m;
-  return m;
-}
-
-window::window(callbacks& cb) : w(&cb), loop(cb, [this] { wakeup(); }) {}
+window::window(callbacks& cb)
+    : w(&cb), loop(std::make_shared<eventLoop>(cb, [this] { wakeup(); })) {}
 
 base::Error window::init() {
   base::Error resErr;
   if (initResourcesOnce(resErr)) {
     if (resErr) return resErr;
   }
-  ::HWND h = CreateWindowExW(kExStyle, MAKEINTATOM(procRes.atom), L"", kCreateStyle, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                             procRes.module, nullptr);
+  ::HWND h = CreateWindowExW(kExStyle, MAKEINTATOM(windowClass().atom), L"", kCreateStyle,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                             nullptr, windowClass().module, nullptr);
   if (h == nullptr) return callFailed("CreateWindowEx", GetLastError());
   // Wine has neither touch registration nor mouse-in-pointer mode and sends
   // no pointer messages; exactly that failure selects the mouse messages.
@@ -246,7 +61,8 @@ base::Error window::init() {
   hdc = dc;
   hwnd = h;
   wakeHWND.store(h);
-  DragAcceptFiles(hwnd, TRUE);
+  acceptDrops(hwnd);
+  icons = applyWindowIcons(hwnd, windowDPI(hwnd));
   return {};
 }
 
@@ -309,79 +125,18 @@ void window::wakeup() {
   }
 }
 
-void window::Configure(std::vector<Option> options) {
-  float scale = float(systemDPI()) * (1.0f / 96.0f);
-  Config cnf = config;
-  applyOptions(cnf, Metric{scale, scale}, options);
-  config.Title = cnf.Title;
-  config.Decorated = cnf.Decorated;
-  config.MinSize = cnf.MinSize;
-  config.MaxSize = cnf.MaxSize;
-  if (cnf.Title.find('\0') != std::string::npos) fatal("invalid argument");
-  SetWindowTextW(hwnd, base::Utf8ToWide(cnf.Title).c_str());
-
-  LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
-  UINT swpStyle = SWP_NOZORDER | SWP_FRAMECHANGED;
-  if (cnf.TopMost != config.TopMost) swpStyle = SWP_FRAMECHANGED;
-  config.TopMost = cnf.TopMost;
-  ::HWND zorder = config.TopMost ? kTopMost : kNoTopMost;
-
-  int x = 0, y = 0, width = 0, height = 0;
-  int showMode = SW_SHOWNORMAL;
-  switch (cnf.Mode) {
-    case WindowMode::Windowed: {
-      style |= WS_OVERLAPPEDWINDOW;
-      RECT wr{};
-      GetWindowRect(hwnd, &wr);
-      x = wr.left;
-      y = wr.top;
-      width = cnf.Size.X;
-      height = cnf.Size.Y;
-      if (cnf.Decorated) {
-        RECT r{0, 0, width, height};
-        AdjustWindowRectEx(&r, DWORD(style), FALSE, kExStyle);
-        width = r.right - r.left;
-        height = r.bottom - r.top;
-      } else {
-        MARGINS margins{-1, -1, -1, -1};
-        (void)DwmExtendFrameIntoClientArea(hwnd, &margins);
-      }
-      showMode = SW_SHOWNORMAL;
-      break;
-    }
-    case WindowMode::Fullscreen:
-      style &= ~LONG_PTR(WS_OVERLAPPEDWINDOW);
-      swpStyle |= SWP_NOSIZE | SWP_NOMOVE;
-      showMode = SW_SHOWMAXIMIZED;
-      break;
-    case WindowMode::Minimized:
-      style |= WS_OVERLAPPEDWINDOW;
-      swpStyle |= SWP_NOSIZE | SWP_NOMOVE;
-      showMode = SW_SHOWMINIMIZED;
-      break;
-    case WindowMode::Maximized:
-      style |= WS_OVERLAPPEDWINDOW;
-      swpStyle |= SWP_NOSIZE | SWP_NOMOVE;
-      showMode = SW_SHOWMAXIMIZED;
-      break;
-    default:
-      fatal("unknown WindowMode " + std::to_string(int(cnf.Mode)));
-  }
-  if (cnf.MaxSize != ui::ImagePoint{} && cnf.MaxSize == cnf.MinSize) {
-    style &= ~LONG_PTR(WS_THICKFRAME | WS_MAXIMIZEBOX);
-  }
-  SetWindowPos(hwnd, zorder, x, y, width, height, swpStyle);
-  SetWindowLongPtrW(hwnd, GWL_STYLE, style);
-  ShowWindow(hwnd, showMode);
+// The UI thread's calls keep the loop alive until they return.
+WindowEvent window::Event() {
+  std::shared_ptr<eventLoop> l = loop;
+  return l->Event();
 }
 
-void window::EditorStateChanged(const editorState&, const editorState&) {}
+void window::Frame(ui::OpList& list) {
+  std::shared_ptr<eventLoop> l = loop;
+  l->Frame(list);
+}
 
-WindowEvent window::Event() { return loop.Event(); }
-
-void window::Frame(ui::OpList& list) { loop.Frame(list); }
-
-void window::Invalidate() { (void)loop.Invalidate(); }
+void window::Invalidate() { (void)loop->Invalidate(); }
 
 base::Result<std::unique_ptr<context>> window::NewContext() {
   std::vector<gpuAPI> apis = gpuAPIs();
@@ -398,69 +153,24 @@ base::Result<std::unique_ptr<context>> window::NewContext() {
   return base::Error::Fail("NewContext: failed to create a GPU device, tried: " + tried);
 }
 
-void window::Perform(WindowAction actions) {
-  for (WindowAction bit = 1; bit != 0 && bit <= actions; bit <<= 1) {
-    if ((actions & bit) == 0) continue;
-    switch (bit) {
-      case RaiseAction:
-        SetForegroundWindow(hwnd);
-        SetWindowPos(hwnd, kTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
-        break;
-      case CenterAction: {
-        if (config.Mode != WindowMode::Windowed) break;
-        RECT r{};
-        GetWindowRect(hwnd, &r);
-        MONITORINFO mi{};
-        mi.cbSize = sizeof(mi);
-        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
-        int width = r.right - r.left, height = r.bottom - r.top;
-        int mw = mi.rcMonitor.right - mi.rcMonitor.left;
-        int mh = mi.rcMonitor.bottom - mi.rcMonitor.top;
-        // The monitor's origin is added so other monitors centre too.
-        int x = mi.rcMonitor.left + (mw - width) / 2;
-        int y = mi.rcMonitor.top + (mh - height) / 2;
-        SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_FRAMECHANGED);
-        break;
-      }
-      case CloseAction:
-        (void)PostMessageW(hwnd, WM_CLOSE, 0, 0);
-        break;
-      default:
-        break;
-    }
-  }
-}
-
 void window::ProcessEvent(const kd::shell::Event& event) {
   if (w != nullptr) w->ProcessEvent(event);
-  loop.FlushEvents();
+  loop->FlushEvents();
 }
 
-void window::ReadClipboard() {}
+void window::Run(std::function<void()> f) { loop->Run(std::move(f)); }
 
-void window::Run(std::function<void()> f) { loop.Run(std::move(f)); }
-
-void window::SetAnimating(bool anim) { animating = anim; }
-
-void window::SetCursor(ui::Cursor c) {
-  HCURSOR arrow = procRes.arrow;
-  HCURSOR next = arrow;
-  if (c == ui::Cursor::None) {
-    next = nullptr;
-  } else if (c != ui::Cursor::Default) {
-    LPCWSTR id = systemCursor(c);
-    HCURSOR loaded = id != nullptr ? LoadCursorW(nullptr, id) : nullptr;
-    next = loaded != nullptr ? loaded : arrow;
-  }
-  cursor = next;
-  if (cursorIn) ::SetCursor(cursor);
+void window::SetAnimating(bool anim) {
+  // Turned on while a message sent from another thread is handled, GetMessageW
+  // would go on waiting for a posted message before the next frame: wake it.
+  bool start = anim && !animating;
+  animating = anim;
+  if (start) wakeup();
 }
 
 void window::SetInputHint(uint8_t) {}
 
 void window::ShowTextInput(bool) {}
-
-void window::WriteClipboard(std::string, std::string) {}
 
 void newWindow(callbacks& cb, std::vector<Option> options) {
   // Shared: the sender may still hold the hand-off when the receiver returns.

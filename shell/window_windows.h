@@ -3,6 +3,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h: the drop handle type.
+#include <shellapi.h>
 
 #include <atomic>
 #include <map>
@@ -16,6 +18,7 @@
 #include "shell/event_loop.h"
 #include "shell/gpu_context.h"
 #include "shell/window.h"
+#include "shell/window_icon_windows.h"
 
 namespace kd::shell {
 
@@ -63,6 +66,12 @@ class window final : public driver, public nativeWindow {
   void wakeup();
   int hitTest(int x, int y);
   LRESULT handle_(UINT msg, WPARAM wParam, LPARAM lParam);
+  /// WM_DROPFILES: one DndEvent with every path, then a frame.
+  void dropped(HDROP h);
+  /// WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION.
+  LRESULT imeMessage(UINT msg, LPARAM lParam);
+  base::Result<std::string> readClipboard();
+  void writeClipboard(const std::string& text);
 
   ::HWND hwnd = nullptr;
   ::HDC hdc = nullptr;
@@ -73,7 +82,11 @@ class window final : public driver, public nativeWindow {
   ui::ImagePoint borderSize;
   Config config;
   ui::ImagePoint frameDims;
-  eventLoop loop;
+  // Shared with the UI thread's calls into it: the window thread frees the
+  // record once the DestroyEvent is handed over, while the woken receiver
+  // may still be inside the hand-off.
+  std::shared_ptr<eventLoop> loop;
+  windowIconSet icons;
 
   // The system sends no pointer messages (Wine): the classic mouse messages
   // are translated instead.
@@ -116,8 +129,6 @@ POINT coordsFromlParam(LPARAM lParam);
 ui::Buttons getPointerButtons(uint32_t pointerFlags);
 /// Buttons held, from the MK_* flags of a classic mouse message.
 ui::Buttons mouseButtons(WPARAM wParam);
-/// Whether a WM_CHAR code point is inserted as text.
-bool isPrintable(uint32_t codePoint);
 /// The error text of a failed system call, as the system words it.
 std::string systemErrorText(DWORD code);
 

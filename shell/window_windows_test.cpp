@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "base/utf.h"
 #include "shell/app.h"
+#include "shell/live_window_test.h"
 #include "shell/new_context.h"
 #include "shell/window.h"
 #include "shell/window_windows.h"
@@ -80,22 +82,6 @@ TEST(Win32Input, CoordinatesAreSigned16Bit) {
   EXPECT_EQ(p.y, 70);
 }
 
-TEST(Win32Input, Printable) {
-  struct Case {
-    uint32_t cp;
-    bool want;
-  } cases[] = {
-      {'a', true},     {' ', true},     {'5', true},     {'!', true},
-      {0x44F, true},   {0x301, true},   {0x20AC, true},  {8, false},
-      {'\r', false},   {0x7F, false},   {0xA0, false},   {0x3000, false},
-      {0xD83D, false}, {0xDE00, false}, {0x1F600, true}, {0x110000, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.cp);
-    EXPECT_EQ(isPrintable(c.cp), c.want);
-  }
-}
-
 TEST(Win32Input, PointerAndMouseButtons) {
   EXPECT_EQ(getPointerButtons(0x10 | 0x40 | 0x100),
             ui::ButtonPrimary | ui::ButtonTertiary | ui::ButtonFifth);
@@ -157,107 +143,311 @@ TEST(Win32Window, NewContextTriesBackendsByPriority) {
   gpuAPIs() = saved;
 }
 
-// Runs a shell command on the host and returns its standard output. Wine
-// gives no waitable handle for a host process, so its output file appears
-// only once complete, and that is awaited, bounded.
-std::string host(const std::string& script) {
-  char out[MAX_PATH];
-  std::snprintf(out, sizeof(out), "/tmp/kd-w32-test-%lu.out",
-                static_cast<unsigned long>(GetCurrentProcessId()));
-  const std::string part = std::string(out) + ".part";
-  std::wstring cmd = base::Utf8ToWide("/bin/sh -c \"{ " + script + "; } > " + part + "; mv " +
-                                      part + " " + out + "\"");
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi)) {
-    ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
-    return {};
-  }
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  const std::wstring file = base::Utf8ToWide(std::string("Z:") + out);
-  for (int i = 0; i < 600 && GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
-    Sleep(50);
-  }
-  std::ifstream in(file.c_str());
-  std::stringstream s;
-  s << in.rdbuf();
-  in.close();
-  DeleteFileW(file.c_str());
-  return s.str();
-}
+using testing::host;
+using testing::liveWindow;
 
 constexpr ui::Color kFill{0x33, 0x66, 0xCC, 0xFF};
+constexpr ui::Color kCorner{0xCC, 0x33, 0x11, 0xFF};
 
-TEST(Win32Window, DrawsTakesAClickAndCloses) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  Startup("window_windows_test.exe");
-  Window win;
-  win.Option({Title("kd-w32-test"), Size(320, 240), Decorated(false)});
-  ui::Clickable click;
-  ui::OpList ops;
-  bool clicked = false, keyed = false;
-  std::optional<base::Error> destroyed;
-  ui::ImagePoint size;
+// Fills the window, marks its bottom-right 10 x 10 pixels and records every
+// pointer event and named key that reaches the handler.
+struct recorder {
+  struct pointer {
+    ui::PointerKind kind;
+    ui::Point scroll;
+    ui::Buttons buttons;
+  };
+  int handler = 0, scroller = 0;
+  std::vector<pointer> pointers;
+  std::vector<ui::Point> scrolls;
+  std::vector<std::string> keys;  // name, then "+" for a press or "-" for a release
+  std::vector<bool> focus;        // Focused of each ConfigEvent
+  std::vector<DndEvent> drops;
+  std::vector<ui::ImagePoint> frameSizes;
+  int frames = 0;
 
-  // The display is looked at and clicked from a helper while the UI thread
-  // keeps serving the window; without a click in time the helper gives up.
-  std::mutex mu;
-  std::condition_variable cv;
-  bool sawClick = false, giveUp = false;
-  std::string pixel;
-  std::thread helper;
-  while (!destroyed) {
-    WindowEvent e = win.Event();
-    if (auto* d = std::get_if<DestroyEvent>(&e)) destroyed = d->Err;
-    auto* fe = std::get_if<FrameEvent>(&e);
-    if (fe == nullptr) continue;
-    size = fe->Size;
-    ui::LayoutContext ctx = NewContext(ops, *fe);
-    if (click.Clicked(ctx)) clicked = true;
-    if (ctx.Source.Key(ui::KeyFilter{"A", ui::ModCtrl, 0})) keyed = true;
-    click.Layout(ctx, [](ui::LayoutContext c) {
-      c.Ops->SetColor(kFill);
-      c.Ops->Paint();
-      return ui::Dimensions{c.Constraints.Max};
-    });
-    fe->Frame(ops);
-    bool stop;
+  void layout(ui::LayoutContext& ctx) {
+    ++frames;
+    frameSizes.push_back(ctx.Constraints.Max);
+    while (auto e = ctx.Source.Event(&handler)) {
+      if (auto* p = std::get_if<ui::PointerEvent>(&*e)) {
+        pointers.push_back({p->Kind, p->Scroll, p->Buttons});
+      }
+    }
+    while (auto e = ctx.Source.Event(&scroller)) {
+      auto* p = std::get_if<ui::PointerEvent>(&*e);
+      if (p != nullptr && p->Kind == ui::PointerKind::Scroll) scrolls.push_back(p->Scroll);
+    }
+    for (const char* name : {"A", ";", "+", "'", "\\", "F10", "Tab"}) {
+      while (auto k = ctx.Source.Key(ui::KeyFilter{name, 0, 0xFF})) {
+        keys.push_back(name + std::string(k->State == ui::KeyState::Press ? "+" : "-"));
+      }
+    }
+    ui::OpList& ops = *ctx.Ops;
+    const ui::ImagePoint size = ctx.Constraints.Max;
+    ops.SetColor(kFill);
+    ops.Paint();
+    ops.AddInput(&handler, ui::InputPointer);
+    ops.AddInput(&scroller, ui::InputScroll);
     {
-      std::lock_guard lock(mu);
-      if (clicked && keyed) sawClick = true;
-      stop = sawClick || giveUp;
+      ui::StackGuard bar = ops.PushClipRect({{0, 0}, {size.X, 40}});
+      ops.AddAction(MoveAction);
     }
-    cv.notify_all();
-    if (stop) win.Perform(CloseAction);
-    if (!helper.joinable() && size.X > 0) {
-      helper = std::thread([&] {
-        std::string got = host(
-            "for i in $(seq 100); do id=$(xdotool search --onlyvisible --name kd-w32-test | "
-            "head -1); [ ${#id} -gt 0 ] && break; sleep 0.1; done;"
-            " import -window root /tmp/kd-w32-test.png;"
-            " eval $(xdotool getwindowgeometry --shell $id);"
-            " import -window root -crop 1x1+$((X+20))+$((Y+20)) -depth 8 txt:- | tail -1;"
-            " xdotool mousemove --window $id 160 120 click 1 key ctrl+a");
-        std::unique_lock lock(mu);
-        pixel = got;
-        if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return sawClick; })) {
-          giveUp = true;
-          lock.unlock();
-          win.Invalidate();
-        }
-      });
+    {
+      ui::StackGuard area = ops.PushClipRect({{100, 100}, {200, 200}});
+      ops.AddCursor(ui::Cursor::Pointer);
     }
+    ui::StackGuard corner = ops.PushClipRect({size - ui::ImagePoint{10, 10}, size});
+    ops.SetColor(kCorner);
+    ops.Paint();
   }
-  if (helper.joinable()) helper.join();
-  EXPECT_EQ(size, (ui::ImagePoint{320, 240}));
-  EXPECT_THAT(pixel, ::testing::HasSubstr("#3366CC")) << pixel;
-  EXPECT_TRUE(clicked);
-  EXPECT_TRUE(keyed);
-  ASSERT_TRUE(destroyed.has_value());
-  EXPECT_FALSE(*destroyed) << destroyed->text();
+
+  void event(const WindowEvent& e) {
+    if (auto* c = std::get_if<ConfigEvent>(&e)) focus.push_back(c->config.Focused);
+    if (auto* d = std::get_if<DndEvent>(&e)) drops.push_back(*d);
+  }
+};
+
+std::atomic<bool> sawKeyMenu{false};
+
+LRESULT CALLBACK watchKeyMenu(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_KEYMENU) {
+    sawKeyMenu = true;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LPARAM screenPoint(::HWND h, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(h, &p);
+  return MAKELPARAM(uint16_t(p.x), uint16_t(p.y));
+}
+
+// The colour of a screen pixel, as ImageMagick prints it.
+std::string pixelAt(const std::string& title, int x, int y) {
+  return host("id=$(xdotool search --onlyvisible --name " + title +
+              " | head -1); eval $(xdotool getwindowgeometry --shell $id);"
+              " import -window root -crop 1x1+$((X+" +
+              std::to_string(x) + "))+$((Y+" + std::to_string(y) + ")) -depth 8 txt:- | tail -1");
+}
+
+TEST(Win32Window, PostedMessagesAgainstARealWindow) {
+  if (!testing::haveDisplay()) return;
+  recorder rec;
+  liveWindow live;
+  live.options = {Title("kd-msg-test"), Size(320, 240), MinSize(320, 240), MaxSize(320, 240),
+                  Decorated(false)};
+  live.layout = [&](ui::LayoutContext& ctx) { rec.layout(ctx); };
+  live.onEvent = [&](const WindowEvent& e) { rec.event(e); };
+  std::vector<std::string> failures;
+  auto expect = [&](bool ok, const std::string& what) {
+    if (!ok) failures.push_back(what);
+  };
+  auto locked = [&](auto f) {
+    bool r = false;
+    live.WaitUntil([&] { return r = f(), true; }, std::chrono::milliseconds(0));
+    return r;
+  };
+  live.script = [&](::HWND h) {
+    // A fixed-size window has no sizing frame and no maximise box, and its
+    // tracking sizes are its size.
+    LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+    expect((style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) == 0, "sizing frame or maximise box kept");
+    MINMAXINFO mm{};
+    mm.ptMinTrackSize = {1, 1};
+    mm.ptMaxTrackSize = {9999, 9999};
+    expect(SendMessageW(h, WM_GETMINMAXINFO, 0, LPARAM(&mm)) == 0, "WM_GETMINMAXINFO result");
+    expect(mm.ptMinTrackSize.x == 320 && mm.ptMinTrackSize.y == 240, "minimum tracking size");
+    expect(mm.ptMaxTrackSize.x == 320 && mm.ptMaxTrackSize.y == 240, "maximum tracking size");
+
+    // The hit test: resize borders first, then the move area, else client.
+    const int bx = GetSystemMetrics(SM_CXSIZEFRAME), by = GetSystemMetrics(SM_CYSIZEFRAME);
+    struct hit {
+      int x, y;
+      LRESULT want;
+    } hits[] = {{0, 0, HTTOPLEFT},        {160, by, HTTOP},          {160, by + 1, HTCAPTION},
+                {160, 39, HTCAPTION},     {160, 120, HTCLIENT},      {319, 120, HTRIGHT},
+                {320 - bx, 120, HTRIGHT}, {319 - bx, 120, HTCLIENT}, {160, 239, HTBOTTOM},
+                {319, 239, HTBOTTOMRIGHT}};
+    for (const hit& c : hits) {
+      LRESULT got = SendMessageW(h, WM_NCHITTEST, 0, screenPoint(h, c.x, c.y));
+      expect(got == c.want, "hit test at " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                                " gave " + std::to_string(got));
+    }
+    expect(SendMessageW(h, WM_ERASEBKGND, 0, 0) == 1, "WM_ERASEBKGND");
+    RECT before{}, after{};
+    GetWindowRect(h, &before);
+    expect(SendMessageW(h, WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&before)) == 1,
+           "WM_DPICHANGED result");
+    GetWindowRect(h, &after);
+    expect(EqualRect(&before, &after) != FALSE, "WM_DPICHANGED moved the window");
+    expect(SendMessageW(h, WM_UNICHAR, UNICODE_NOCHAR, 0) == 1, "WM_UNICHAR probe");
+    COPYDATASTRUCT url{0xFFFFFF00, 0, nullptr};
+    expect(SendMessageW(h, WM_COPYDATA, 0, LPARAM(&url)) == 1, "WM_COPYDATA launch URL");
+    COPYDATASTRUCT other{7, 0, nullptr};
+    expect(SendMessageW(h, WM_COPYDATA, 0, LPARAM(&other)) == 0, "WM_COPYDATA other data");
+
+    // WM_PAINT draws a frame; the window is quiet before.
+    int quiet = -1;
+    for (int i = 0; i < 20; ++i) {
+      int before = 0;
+      locked([&] { return before = rec.frames, true; });
+      Sleep(300);
+      if (locked([&] { return rec.frames == before; })) {
+        quiet = before;
+        break;
+      }
+    }
+    expect(quiet >= 0, "frames while nothing happens");
+    InvalidateRect(h, nullptr, FALSE);
+    expect(live.WaitUntil([&] { return rec.frames > quiet; }, std::chrono::seconds(3)),
+           "WM_PAINT drew no frame");
+
+    // Press before release, wheels by their signs, a cancel, named keys.
+    PostMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(150, 150));
+    PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 100));
+    PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 100));
+    PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), screenPoint(h, 50, 100));
+    PostMessageW(h, WM_MOUSEHWHEEL, MAKEWPARAM(0, 120), screenPoint(h, 50, 100));
+    PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 100));
+    PostMessageW(h, WM_CANCELMODE, 0, 0);
+    for (WPARAM vk : {WPARAM('A'), WPARAM(VK_OEM_1), WPARAM(VK_OEM_PLUS), WPARAM(VK_OEM_7),
+                      WPARAM(VK_OEM_102), WPARAM(VK_INSERT)}) {
+      PostMessageW(h, WM_KEYDOWN, vk, 1);
+    }
+    PostMessageW(h, WM_KEYUP, 'A', 0xC0000001);
+    // F10 never reaches the default handling, which would open the window
+    // menu: a hook on the window thread sees every message sent to it.
+    sawKeyMenu = false;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, watchKeyMenu, nullptr,
+                                   GetWindowThreadProcessId(h, nullptr));
+    DWORD_PTR down = 1, up = 1;
+    SendMessageTimeoutW(h, WM_SYSKEYDOWN, VK_F10, 1, SMTO_NORMAL, 2000, &down);
+    SendMessageTimeoutW(h, WM_SYSKEYUP, VK_F10, 0xC0000001, SMTO_NORMAL, 2000, &up);
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    if (sawKeyMenu) PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);  // out of the menu again
+    expect(hook != nullptr, "no hook on the window thread");
+    expect(down == 0 && up == 0, "F10 results");
+    expect(!sawKeyMenu, "F10 reached the default handling");
+    expect(live.WaitUntil([&] { return rec.keys.size() >= 8; }),
+           "key events: " + ::testing::PrintToString(rec.keys));
+    expect(live.WaitUntil([&] {
+      int kinds = 0;
+      for (auto& p : rec.pointers) kinds += p.kind != ui::PointerKind::Move;
+      return kinds >= 4 && rec.scrolls.size() >= 2;
+    }),
+           "pointer events");
+
+    // The cursor over the client area is the one the router asked for.
+    int moves = 0;
+    locked([&] { return moves = int(rec.pointers.size()), true; });
+    PostMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(150, 150));
+    live.WaitUntil([&] { return int(rec.pointers.size()) > moves; });
+    HCURSOR shown = nullptr;
+    LRESULT setCursor = 0;
+    live.OnWindowThread([&] {
+      setCursor = SendMessageW(h, WM_SETCURSOR, WPARAM(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      shown = GetCursor();
+    });
+    expect(setCursor == 1, "WM_SETCURSOR over the client area");
+    expect(shown == LoadCursorW(nullptr, IDC_HAND), "client area cursor");
+
+    // Focus is tracked.
+    PostMessageW(h, WM_KILLFOCUS, 0, 0);
+    expect(live.WaitUntil([&] { return !rec.focus.empty() && !rec.focus.back(); }),
+           "focus loss not reported");
+    PostMessageW(h, WM_SETFOCUS, 0, 0);
+    expect(live.WaitUntil([&] { return !rec.focus.empty() && rec.focus.back(); }),
+           "focus gain not reported");
+
+    // A drop block handed over as the shell does; one without names is no event.
+    PostMessageW(h, WM_DROPFILES, WPARAM(testing::dropBlock({})), 0);
+    PostMessageW(h, WM_DROPFILES, WPARAM(testing::dropBlock({L"C:\\x.h264", L"C:\\y.avi"})), 0);
+    expect(live.WaitUntil([&] { return !rec.drops.empty(); }), "posted drop");
+  };
+  base::Error err = live.Run();
+  EXPECT_FALSE(err) << err.text();
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+
+  using K = ui::PointerKind;
+  std::vector<recorder::pointer> got;
+  for (const recorder::pointer& p : rec.pointers) {
+    if (p.kind != K::Move) got.push_back(p);
+  }
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].kind, K::Press);
+  EXPECT_EQ(got[0].buttons, ui::ButtonPrimary);
+  EXPECT_EQ(got[1].kind, K::Release);
+  EXPECT_EQ(got[2].kind, K::Press);
+  EXPECT_EQ(got[3].kind, K::Cancel);
+  EXPECT_EQ(rec.scrolls, (std::vector<ui::Point>{{0, -120}, {120, 0}}));
+  // In the order of the recorder's filters, each key's events in order.
+  EXPECT_EQ(rec.keys,
+            (std::vector<std::string>{"A+", "A-", ";+", "++", "'+", "\\+", "F10+", "F10-"}));
+  ASSERT_EQ(rec.drops.size(), 1u);
+  EXPECT_EQ(rec.drops[0].Files, (std::vector<std::string>{"C:\\x.h264", "C:\\y.avi"}));
+}
+
+TEST(Win32Window, ShiftTurnsTheWheelHorizontal) {
+  if (!testing::haveDisplay()) return;
+  recorder rec;
+  liveWindow live;
+  live.options = {Title("kd-wheel-test"), Size(320, 240), Decorated(false)};
+  live.layout = [&](ui::LayoutContext& ctx) { rec.layout(ctx); };
+  live.script = [&](::HWND) {
+    // Real key state: the modifiers are read from the keyboard, not the message.
+    host(
+        "for i in $(seq 100); do id=$(xdotool search --onlyvisible --name kd-wheel-test | "
+        "head -1); [ ${#id} -gt 0 ] && break; sleep 0.1; done;"
+        " xdotool mousemove --window $id 160 120 sleep 0.2 click 4 sleep 0.2"
+        " keydown shift click 4 keyup shift sleep 0.2"
+        " keydown ctrl keydown shift click 4 keyup shift keyup ctrl");
+    live.WaitUntil([&] { return rec.scrolls.size() >= 3; });
+  };
+  base::Error err = live.Run();
+  EXPECT_FALSE(err) << err.text();
+  EXPECT_EQ(rec.scrolls, (std::vector<ui::Point>{{0, -120}, {-120, 0}, {0, -120}}));
+}
+
+TEST(Win32Window, DrawsTakesAClickAndFollowsAResize) {
+  if (!testing::haveDisplay()) return;
+  recorder rec;
+  liveWindow live;
+  live.options = {Title("kd-w32-test"), Size(320, 240), Decorated(false)};
+  live.layout = [&](ui::LayoutContext& ctx) { rec.layout(ctx); };
+  std::string fill, corner, grownCorner, click;
+  live.script = [&](::HWND h) {
+    host(
+        "for i in $(seq 100); do xdotool search --onlyvisible --name kd-w32-test && break; "
+        "sleep 0.1; done");
+    Sleep(300);
+    fill = pixelAt("kd-w32-test", 20, 60);
+    corner = pixelAt("kd-w32-test", 315, 235);
+    click = host(
+        "id=$(xdotool search --onlyvisible --name kd-w32-test | head -1);"
+        " xdotool mousemove --window $id 160 120 click 1 key ctrl+a");
+    live.WaitUntil([&] {
+      int presses = 0;
+      for (auto& p : rec.pointers) presses += p.kind == ui::PointerKind::Press;
+      return presses > 0 && !rec.keys.empty();
+    });
+    // A bigger client area gets frames of its size drawn to its edges.
+    SetWindowPos(h, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    live.WaitUntil([&] { return rec.frameSizes.back() == ui::ImagePoint{400, 300}; });
+    Sleep(300);
+    grownCorner = pixelAt("kd-w32-test", 395, 295);
+  };
+  base::Error err = live.Run();
+  EXPECT_FALSE(err) << err.text();
+  EXPECT_THAT(fill, ::testing::HasSubstr("#3366CC")) << fill;
+  EXPECT_THAT(corner, ::testing::HasSubstr("#CC3311")) << corner;
+  EXPECT_THAT(grownCorner, ::testing::HasSubstr("#CC3311")) << grownCorner;
+  int presses = 0;
+  for (auto& p : rec.pointers) presses += p.kind == ui::PointerKind::Press;
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(rec.frameSizes.front(), (ui::ImagePoint{320, 240}));
+  EXPECT_EQ(rec.frameSizes.back(), (ui::ImagePoint{400, 300}));
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// window_actions_windows.cpp - the window actions the driver performs.
+#include "shell/window_windows.h"
+
+namespace kd::shell {
+namespace {
+
+// Outside the window record, whose HWND() hides the type in the macros.
+const ::HWND kTop = HWND_TOP;
+
+}  // namespace
+
+void window::Perform(WindowAction actions) {
+  for (WindowAction bit = 1; bit != 0 && bit <= actions; bit <<= 1) {
+    if ((actions & bit) == 0) continue;
+    switch (bit) {
+      case RaiseAction:
+        SetForegroundWindow(hwnd);
+        SetWindowPos(hwnd, kTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+        break;
+      case CenterAction: {
+        if (config.Mode != WindowMode::Windowed) break;
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        MONITORINFO mi{};
+        mi.cbSize = sizeof(mi);
+        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+        int width = r.right - r.left, height = r.bottom - r.top;
+        int mw = mi.rcMonitor.right - mi.rcMonitor.left;
+        int mh = mi.rcMonitor.bottom - mi.rcMonitor.top;
+        // The monitor's origin is added so other monitors centre too.
+        int x = mi.rcMonitor.left + (mw - width) / 2;
+        int y = mi.rcMonitor.top + (mh - height) / 2;
+        SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_FRAMECHANGED);
+        break;
+      }
+      case CloseAction:
+        (void)PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace kd::shell
