@@ -3,6 +3,7 @@
 
 #include <variant>
 
+#include "base/log.h"
 #include "kdconverter/config.h"
 #include "kdconverter/log.h"
 #include "shell/new_context.h"
@@ -32,7 +33,7 @@ void handleDrop(UI& u, const shell::DndEvent& e) {
       if (!list.empty()) list += ' ';
       list += f;
     }
-    logLine("DndEvent: [" + list + "]");
+    base::Log("DndEvent: [" + list + "]");
   }
   u.addFiles(e.Files);
   u.invalidate();

@@ -1,12 +1,7 @@
-// log.h - the process's log: one line per call, on standard error, with
-// the date and time in front.
+// log.h - when the application logs: only with KDDEBUG set.
 #pragma once
 
-#include <string_view>
-
 namespace kd::app {
-
-void logLine(std::string_view text);
 
 /// Whether KDDEBUG is set and not empty; looked up at every call.
 bool debugLogging();

@@ -1,16 +1,13 @@
 // main.cpp - the program's entry: the icon images, the UI thread, and the
 // process's main thread handed to the window shell.
 #include <windows.h>
-// After windows.h.
-#include <shellapi.h>
 
 #include <cstdio>
 #include <thread>
 
-#include "base/utf.h"
+#include "base/log.h"
 #include "kdconverter/app_loop.h"
 #include "kdconverter/icon.h"
-#include "kdconverter/log.h"
 #include "shell/app.h"
 
 namespace kd::app {
@@ -29,27 +26,17 @@ void uiThread() {
             shell::MinSize(760, 520), shell::MaxSize(760, 520), shell::Decorated(false)});
   const base::Error err = run(w);
   if (err) {
-    logLine(err.text());
+    base::Log(err.text());
     exitProcess(1);
   }
   exitProcess(0);
-}
-
-// The first command-line argument, as the system gives it.
-std::string firstArgument() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr) return {};
-  std::string first = argc > 0 ? base::WideToUtf8(argv[0]) : std::string();
-  LocalFree(argv);
-  return first;
 }
 
 }  // namespace
 }  // namespace kd::app
 
 int main() {
-  kd::shell::Startup(kd::app::firstArgument());
+  kd::shell::Startup();
   kd::app::applyWindowIcon();
   std::thread(kd::app::uiThread).detach();
   kd::shell::Main();

@@ -1,5 +1,6 @@
 // ui_record.cpp - the state changes of the UI record: settings, the file
 // list, the run, and the queued results taken at the start of each frame.
+#include "base/log.h"
 #include "kdconverter/log.h"
 #include "kdconverter/ui_state.h"
 
@@ -60,7 +61,7 @@ void UI::drainEvents() {
     }
   }
   conv.drainProgress(files, [](const FileItem& row) {
-    if (debugLogging()) logLine(row.Path + ": " + row.ErrMsg);
+    if (debugLogging()) base::Log(row.Path + ": " + row.ErrMsg);
   });
 }
 

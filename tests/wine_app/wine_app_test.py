@@ -277,7 +277,9 @@ class Scenario:
     def mp4_check(self, outputs):
         """ffprobe and framemd5 of every MP4; outputs: [(file in out, case)]."""
         manifest = os.path.join(self.out, "manifest.txt")
-        standard = [(f, c) for f, c in outputs if c["frames"] == 50]
+        # check_mp4.sh reads names without blanks; the rest are checked here.
+        standard = [(f, c) for f, c in outputs if c["frames"] == 50 and " " not in f]
+        own = [(f, c) for f, c in outputs if (f, c) not in standard]
         with open(manifest, "w", encoding="utf-8") as m:
             for f, c in standard:
                 m.write("%s %s %s - %s\n" % (f, c["codec"], c["tag"], c["audio"]))
@@ -286,18 +288,21 @@ class Scenario:
             print(r.stdout, end="")
             check(r.returncode == 0, "check_mp4 passes for %d MP4 files" % len(standard))
         os.remove(manifest)
-        source = self.framemd5(["-f", "h264", "-i", os.path.join(self.args.media, "video.h264")])
-        for f, c in outputs:
-            if c["frames"] == 50:
-                continue
+        for f, c in own:
+            raw = "video.h265" if c["codec"] == "hevc" else "video.h264"
+            source = self.framemd5(["-f", c["codec"], "-i", os.path.join(self.args.media, raw)])
             path = os.path.join(self.out, f)
             probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
                                     "-show_entries", "stream=codec_name,nb_read_frames,avg_frame_rate",
                                     "-of", "default=nw=1", path], capture_output=True, text=True).stdout
-            check("codec_name=h264" in probe and "nb_read_frames=%d" % c["frames"] in probe
-                  and "avg_frame_rate=25/1" in probe, "%s: H.264, %d frames at 25 fps" % (f, c["frames"]))
+            check("codec_name=%s" % c["codec"] in probe and "nb_read_frames=%d" % c["frames"] in probe
+                  and "avg_frame_rate=25/1" in probe, "%s: %s, %d frames at 25 fps" % (f, c["codec"], c["frames"]))
             repeats = c["frames"] // 50
             check(self.framemd5(["-i", path]) == source * repeats, "%s: every picture bit for bit" % f)
+            tracks = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                     "stream=codec_name", "-of", "csv=p=0", path], capture_output=True,
+                                    text=True).stdout.split()
+            check(tracks == (["aac"] if c["audio"] == "1" else []), "%s: audio tracks %s" % (f, tracks))
 
     @staticmethod
     def framemd5(inputs):
