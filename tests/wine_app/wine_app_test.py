@@ -470,8 +470,18 @@ def drop_scenario(s):
     try:
         idle = p.settle()
         idle_bar = idle.crop(0, 0, 120, 48)
-        r = subprocess.run([sys.executable, s.args.drop, "--window", p.window, dropped],
-                           capture_output=True, text=True)
+        drop = lambda: subprocess.run([sys.executable, s.args.drop, "--window", p.window, dropped],
+                                      capture_output=True, text=True)
+        # While a dialog is open (the stand-in takes a second, then cancels)
+        # the window refuses drops.
+        s.reply([])
+        p.click(ADD)
+        time.sleep(0.3)
+        r = drop()
+        check(r.returncode == 2, "a drop while the dialog is open is refused (status %d)" % r.returncode)
+        check(len(s.ps_calls()) == 1, "the dialog is open")
+        time.sleep(1.2)  # the stand-in's second has passed: dropping is on again
+        r = drop()
         check(r.returncode == 0, "the window takes the drop (drag source status %d: %s)"
               % (r.returncode, r.stderr.strip()))
         wait_for("the dropped file is listed", lambda: rows_shown(p.shot(), LIGHT, 1) == ["waiting"],
