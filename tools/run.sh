@@ -11,7 +11,8 @@ cmake --build --preset windows
 
 exe=build/windows/kdconverter/kdconverter.exe
 source tools/xvfb.sh
-export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix of its own: the tests' prefix carries their PowerShell stand-in.
+export WINEPREFIX="$PWD/build/windows/run-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The placeholder DLL beside the program; its native code on WINEDLLPATH.
 export WINEDLLPATH="$PWD/build/linux/kdffmpeg"
 cp -f build/linux/kdffmpeg/ffmpeg.dll "$(dirname "$exe")/"
