@@ -1,6 +1,5 @@
 // actions.cpp - gives the frame's clicks their effect, before anything of
 // the frame is drawn.
-#include "kdconverter/config.h"
 #include "kdconverter/ui_state.h"
 
 namespace kd::app {
@@ -13,28 +12,19 @@ constexpr uint32_t kClose = 64;
 }  // namespace
 
 void UI::handleActions(ui::LayoutContext& ctx) {
-  // A failed write leaves the values in memory as set; nothing is shown.
-  auto persist = [&] { (void)saveConfig(lang, dark, aspect, filterG711, outputDir); };
-  windowControl* w = win;
   if (startBtn.Clicked(ctx)) {
     if (running()) {
-      conv.stopConversion();
+      stopConversion();
     } else {
-      conv.startConversion(files, outputDir, {aspect, filterG711}, [w] {
-        if (w) w->Invalidate();
-      });
+      startConversion();
     }
   }
-  // The open-files dialog is not wired in yet; the click is taken.
-  (void)addBtn.Clicked(ctx);
-  if (clearBtn.Clicked(ctx) && !running()) {
-    files.clear();
-    selected = -1;
-  }
+  if (addBtn.Clicked(ctx)) doAddFiles();
+  if (clearBtn.Clicked(ctx)) doClear();
   if (menuBtn.Clicked(ctx)) menuOpen = !menuOpen;
   if (minBtn.Clicked(ctx) && win) win->Perform(kMinimize);
   if (closeBtn.Clicked(ctx) && win) win->Perform(kClose);
-  if (deleteBtn.Clicked(ctx)) removeSelected(files, selected, running());
+  if (deleteBtn.Clicked(ctx)) removeSelected();
   if (menuOverlay.Clicked(ctx)) menuOpen = false;
   if (mnRU.Clicked(ctx)) {
     lang = LangRU;
@@ -46,11 +36,7 @@ void UI::handleActions(ui::LayoutContext& ctx) {
     menuOpen = false;
     persist();
   }
-  if (mnDark.Clicked(ctx)) {
-    dark = !dark;
-    pal = dark ? darkPalette : lightPalette;
-    persist();
-  }
+  if (mnDark.Clicked(ctx)) toggleTheme();
   if (mnAspNone.Clicked(ctx)) {
     aspect = "";
     persist();
@@ -67,8 +53,10 @@ void UI::handleActions(ui::LayoutContext& ctx) {
     filterG711 = !filterG711;
     persist();
   }
-  // The folder dialog is not wired in yet; the click closes the menu.
-  if (mnStorage.Clicked(ctx)) menuOpen = false;
+  if (mnStorage.Clicked(ctx)) {
+    menuOpen = false;
+    doChooseStorage();
+  }
   if (mnAbout.Clicked(ctx)) {
     aboutOpen = true;
     menuOpen = false;

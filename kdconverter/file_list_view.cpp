@@ -1,6 +1,7 @@
 // file_list_view.cpp - everything under the toolbar: the column header and
 // the rows of the file list, or the hint while the list is empty.
 #include "kdconverter/draw.h"
+#include "kdconverter/text.h"
 #include "kdconverter/ui_state.h"
 #include "ui/flex.h"
 #include "ui/scrollbar.h"
@@ -103,6 +104,10 @@ ui::Dimensions UI::rowContentStatus(ui::LayoutContext ctx, int index, FileItem& 
     });
   };
   const std::string size = humanSize(item.Size);
+  // A failed row, while selected, tells why in place of its name.
+  const bool showError = index == selected && item.Status == StatusError && !item.ErrMsg.empty();
+  const std::string name = showError ? oneLine(item.ErrMsg) : item.Name;
+  const ui::Color nameColor = showError ? pal.Error : pal.Fg;
   const std::string_view state = item.statusText(t);
   return ui::Inset{0, 0, 14, 14}.Layout(ctx, [&](ui::LayoutContext c) {
     return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}.Layout(
@@ -114,7 +119,7 @@ ui::Dimensions UI::rowContentStatus(ui::LayoutContext ctx, int index, FileItem& 
                                             return ui::Spacer{8, 0}.Layout(g);
                                           }),
                                           ui::Flexed(1, [&](ui::LayoutContext n) {
-                                            return cell(n, item.Name, pal.Fg, false,
+                                            return cell(n, name, nameColor, false,
                                                         ui::TextAlignment::Start);
                                           })});
                        }),

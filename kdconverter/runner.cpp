@@ -3,17 +3,9 @@
 
 #include "base/path.h"
 #include "kdconverter/clean_path.h"
+#include "kdconverter/output_name.h"
 
 namespace kd::app {
-
-namespace {
-
-// Windows names files without regard to ASCII letter case.
-bool samePathText(std::string_view a, std::string_view b) {
-  return base::AsciiLower(cleanPath(a)) == base::AsciiLower(cleanPath(b));
-}
-
-}  // namespace
 
 std::string outputPath(std::string_view input, std::string_view outputDir) {
   std::string_view name = base::BaseName(input);
@@ -23,35 +15,38 @@ std::string outputPath(std::string_view input, std::string_view outputDir) {
   return joinPath(outputDir, file);
 }
 
-std::string safeOutputPath(std::string_view input, std::string_view outputDir) {
-  std::string out = outputPath(input, outputDir);
-  if (!samePathText(out, input)) return out;
-  out.resize(out.size() - 4);  // ".mp4"
-  return out + "_converted.mp4";
-}
-
 void worker(ProgressQueue& progress, const std::vector<task>& tasks,
-            const std::atomic<bool>& stopReq, const InvalidateFunc& invalidate,
-            const std::string& outputDir, const converter::Options& options,
-            const ConvertFunc& convert) {
+            const std::vector<std::string>& listed, const std::atomic<bool>& stopReq,
+            const InvalidateFunc& invalidate, const std::string& outputDir,
+            const converter::Options& options, const ConvertFunc& convert) {
   struct closer {
     ProgressQueue& queue;
-    ~closer() { queue.Close(); }
-  } closeOnExit{progress};
+    const InvalidateFunc& invalidate;
+    bool stopped = true;
+    ~closer() {
+      queue.Close();
+      // Without an end marker only the closed queue ends the run.
+      if (stopped) invalidate();
+    }
+  } closeOnExit{progress, invalidate};
 
+  outputNames names(listed);
   for (const task& t : tasks) {
     if (stopReq.load()) return;
     progress.Send({.index = t.idx, .status = StatusConverting, .err = {}, .done = false});
     invalidate();
-    const base::Error err = convert(t.path, safeOutputPath(t.path, outputDir), options);
-    if (stopReq.load()) return;
+    const base::Error err = convert(t.path, names.next(t.path, outputDir), options);
+    // The file's result is sent even after a stop: its row would otherwise
+    // read "Converting…" for ever and be converted again.
     if (err) {
       progress.Send({.index = t.idx, .status = StatusError, .err = err.text(), .done = false});
     } else {
       progress.Send({.index = t.idx, .status = StatusDone, .err = {}, .done = false});
     }
     invalidate();
+    if (stopReq.load()) return;
   }
+  closeOnExit.stopped = false;
   progress.Send({.index = -1, .status = StatusWaiting, .err = {}, .done = true});
   invalidate();
 }
@@ -72,8 +67,10 @@ void conversionRun::startConversion(std::vector<FileItem>& files, const std::str
                                     converter::Options options, InvalidateFunc invalidate) {
   if (running_ || files.empty()) return;
   std::vector<task> tasks;
+  std::vector<std::string> listed;
   for (size_t i = 0; i < files.size(); ++i) {
     FileItem& f = files[i];
+    listed.push_back(f.Path);
     if (f.Status == StatusDone) continue;
     f.Status = StatusWaiting;
     f.ErrMsg.clear();
@@ -84,16 +81,17 @@ void conversionRun::startConversion(std::vector<FileItem>& files, const std::str
   running_ = true;
   stopReq_->store(false);
   progress_ = std::make_shared<ProgressQueue>(kProgressCapacity);
-  worker_ =
-      std::thread([progress = progress_, stop = stopReq_, tasks = std::move(tasks),
-                   invalidate = std::move(invalidate), outputDir, options, convert = convert_] {
-        worker(*progress, tasks, *stop, invalidate, outputDir, options, convert);
-      });
+  worker_ = std::thread([progress = progress_, stop = stopReq_, tasks = std::move(tasks),
+                         listed = std::move(listed), invalidate = std::move(invalidate), outputDir,
+                         options, convert = convert_] {
+    worker(*progress, tasks, listed, *stop, invalidate, outputDir, options, convert);
+  });
 }
 
 void conversionRun::stopConversion() { stopReq_->store(true); }
 
-void conversionRun::drainProgress(std::vector<FileItem>& files) {
+void conversionRun::drainProgress(std::vector<FileItem>& files,
+                                  const std::function<void(const FileItem&)>& failed) {
   if (!progress_) return;
   for (;;) {
     ProgressQueue::RecvCase c(*progress_);
@@ -104,8 +102,10 @@ void conversionRun::drainProgress(std::vector<FileItem>& files) {
       return;
     }
     if (msg->index >= 0 && static_cast<size_t>(msg->index) < files.size()) {
-      files[msg->index].Status = msg->status;
-      files[msg->index].ErrMsg = std::move(msg->err);
+      FileItem& row = files[msg->index];
+      row.Status = msg->status;
+      row.ErrMsg = std::move(msg->err);
+      if (row.Status == StatusError && failed) failed(row);
     }
   }
 }

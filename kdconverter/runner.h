@@ -8,8 +8,8 @@
 //     +---- drainProgress meets the end marker or the closed queue
 //
 // The worker reads only the stop flag, at two checks: before each file and
-// after each conversion. A file under way when Stop is pressed finishes, but
-// its result is not sent, so its row stays StatusConverting.
+// after each conversion. A file under way when Stop is pressed finishes and
+// its result is sent, so no row is left converting; no further file starts.
 #pragma once
 
 #include <atomic>
@@ -56,17 +56,15 @@ using InvalidateFunc = std::function<void()>;
 /// `outputDir`, or beside the input when `outputDir` is empty.
 std::string outputPath(std::string_view input, std::string_view outputDir);
 
-/// Where the worker writes `input`'s MP4: `outputPath`, unless that names
-/// the input itself (an ".mp4" converted in its own folder); then the name
-/// gains "_converted" so the recording is never replaced.
-std::string safeOutputPath(std::string_view input, std::string_view outputDir);
-
 /// The worker's body. Sends each row's progress into `progress`, calling
-/// `invalidate` after every message, and closes the queue on every way out.
+/// `invalidate` after every message, and closes the queue on every way out;
+/// after a stop it asks for one more redraw, so the closed queue is seen.
+/// `listed` holds every row's path: no output is written under one of them
+/// (see outputNames).
 void worker(ProgressQueue& progress, const std::vector<task>& tasks,
-            const std::atomic<bool>& stopReq, const InvalidateFunc& invalidate,
-            const std::string& outputDir, const converter::Options& options,
-            const ConvertFunc& convert);
+            const std::vector<std::string>& listed, const std::atomic<bool>& stopReq,
+            const InvalidateFunc& invalidate, const std::string& outputDir,
+            const converter::Options& options, const ConvertFunc& convert);
 
 /// The run state that the UI record owns: `running`, `stopReq` and
 /// `progress`, and the worker thread. Used on the UI thread only.
@@ -89,8 +87,10 @@ class conversionRun {
   /// Asks the active run to stop at the worker's next check.
   void stopConversion();
   /// Applies the waiting progress messages to the rows without blocking, and
-  /// ends the run at the end marker or the closed queue.
-  void drainProgress(std::vector<FileItem>& files);
+  /// ends the run at the end marker or the closed queue. `failed` hears of
+  /// each row that a message marks as an error.
+  void drainProgress(std::vector<FileItem>& files,
+                     const std::function<void(const FileItem&)>& failed = {});
 
  private:
   void endRun();

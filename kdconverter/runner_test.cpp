@@ -35,24 +35,6 @@ TEST(OutputPath, NameWithoutExtensionPlusMp4) {
   }
 }
 
-TEST(SafeOutputPath, NeverNamesTheInputItself) {
-  struct Case {
-    const char* input;
-    const char* dir;
-    const char* out;
-  } cases[] = {
-      {"C:\\rec\\clip.mp4", "", "C:/rec/clip_converted.mp4"},
-      {"C:\\rec\\clip.MP4", "", "C:/rec/clip_converted.mp4"},
-      {"C:\\rec\\clip.mp4", "c:/REC/", "c:/REC/clip_converted.mp4"},
-      {"C:\\rec\\clip.mp4", "D:\\out", "D:/out/clip.mp4"},
-      {"C:\\rec\\clip.avi", "", "C:/rec/clip.mp4"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.input) + " in " + c.dir);
-    EXPECT_EQ(safeOutputPath(c.input, c.dir), withSystemSeparators(c.out));
-  }
-}
-
 struct call {
   std::string input;
   std::string output;
@@ -104,7 +86,7 @@ TEST(Worker, SendsEachRowsProgressThenTheEndMarker) {
   const std::vector<task> tasks = {{0, "/in/a.avi"}, {2, "/in/bad.rkd"}, {5, "/in/c.h264"}};
   std::thread t([&] {
     worker(
-        q, tasks, stop, [&] { ++invalidates; }, "/out", {"16:9", true}, engine.func());
+        q, tasks, {}, stop, [&] { ++invalidates; }, "/out", {"16:9", true}, engine.func());
   });
   const std::vector<convMsg> msgs = receiveAll(q);  // ends when the worker closes the queue
   t.join();
@@ -119,7 +101,7 @@ TEST(Worker, SendsEachRowsProgressThenTheEndMarker) {
   EXPECT_TRUE(calls[1].options.Enhance);
 }
 
-TEST(Worker, StopDuringAConversionSendsNoResultForIt) {
+TEST(Worker, StopDuringAConversionSendsItsResultThenEnds) {
   base::Channel<base::Token> entered(1), release(0);
   std::atomic<int> converted{0};
   ConvertFunc blocking = [&](std::string_view, std::string_view, converter::Options) {
@@ -134,16 +116,17 @@ TEST(Worker, StopDuringAConversionSendsNoResultForIt) {
   const std::vector<task> tasks = {{0, "a.avi"}, {1, "b.avi"}, {2, "c.avi"}};
   std::thread t([&] {
     worker(
-        q, tasks, stop, [&] { ++invalidates; }, "", {}, blocking);
+        q, tasks, {}, stop, [&] { ++invalidates; }, "", {}, blocking);
   });
   entered.Receive();
   stop = true;
   release.Send({});
   const std::vector<convMsg> msgs = receiveAll(q);
   t.join();
-  EXPECT_EQ(describe(msgs), "0:1 ");
+  EXPECT_EQ(describe(msgs), "0:1 0:2 ");
   EXPECT_EQ(converted.load(), 1);
-  EXPECT_EQ(invalidates.load(), 1);  // nothing more after the stop
+  // One after each message and one for the closed queue.
+  EXPECT_EQ(invalidates.load(), 3);
 }
 
 TEST(Worker, StopBetweenFilesConvertsNoFurtherFile) {
@@ -155,7 +138,7 @@ TEST(Worker, StopBetweenFilesConvertsNoFurtherFile) {
   // The second redraw request follows the first file's result.
   std::thread t([&] {
     worker(
-        q, tasks, stop, [&] { stop = ++invalidates == 2; }, "", {}, engine.func());
+        q, tasks, {}, stop, [&] { stop = ++invalidates == 2; }, "", {}, engine.func());
   });
   const std::vector<convMsg> msgs = receiveAll(q);
   t.join();
@@ -240,7 +223,7 @@ TEST_F(RunTest, EmptyListDoesNothingAndAllDoneEndsAtOnce) {
   EXPECT_TRUE(engine.calls().empty());
 }
 
-TEST_F(RunTest, StopLeavesTheRowUnderWayConvertingAndTheNextStartRedoesIt) {
+TEST_F(RunTest, StopKeepsTheResultOfTheRowUnderWayAndTheNextStartGoesOn) {
   base::Channel<base::Token> entered(1), release(0);
   bool block = true;  // read by the worker only while the test waits on it
   ConvertFunc convert = [&](std::string_view, std::string_view, converter::Options) {
@@ -258,14 +241,11 @@ TEST_F(RunTest, StopLeavesTheRowUnderWayConvertingAndTheNextStartRedoesIt) {
   run.stopConversion();
   EXPECT_TRUE(run.stopRequested());
   release.Send({});
-  // Frames go on draining until they meet the closed queue; no redraw is
-  // requested after a stop, so this polls as idle frames would.
-  while (run.running()) {
-    run.drainProgress(files);
-    std::this_thread::yield();
-  }
+  // The worker's last redraw request is followed by the frame that sees the
+  // closed queue.
+  runToEnd(run, files);
   EXPECT_FALSE(run.stopRequested());
-  EXPECT_EQ(statuses(files), (std::vector<int>{StatusConverting, StatusWaiting, StatusWaiting}));
+  EXPECT_EQ(statuses(files), (std::vector<int>{StatusDone, StatusWaiting, StatusWaiting}));
 
   block = false;  // the worker has ended
   run.startConversion(files, "", {}, invalidate());

@@ -15,21 +15,20 @@ inline ui::Theme screenTheme() {
   return ui::NewTheme(shaper);
 }
 
-// The four theme colours that the event loop copies in before each frame.
-inline void syncTheme(UI& u) {
-  u.th.Palette = {u.pal.Surface, u.pal.Fg, u.pal.Primary, u.pal.OnPrimary};
-}
-
 struct screenHarness {
   static constexpr ui::ImagePoint kWindow{760, 520};
   ui::Router router;
   ui::OpList ops;
-  UI state{screenTheme()};
+  UI state;
+
+  explicit screenHarness(ConvertFunc convert = converter::Convert)
+      : state(screenTheme(), std::move(convert)) {}
 
   // Lays out and hands one frame to the router, as the event loop does.
   void frame(float pxPerDp = 1) {
     ops.Reset();
-    syncTheme(state);
+    state.drainEvents();
+    state.syncTheme();
     ui::LayoutContext ctx{
         ui::Constraints::Exact({int(kWindow.X * pxPerDp), int(kWindow.Y * pxPerDp)}),
         {pxPerDp, pxPerDp},
@@ -37,6 +36,7 @@ struct screenHarness {
         {},
         router.Source(),
         &ops};
+    state.handleKeys(ctx);
     state.layout(ctx);
     router.Frame(ops);
   }
@@ -45,6 +45,9 @@ struct screenHarness {
     e.Kind = ui::PointerKind::Move;
     e.Position = at;
     router.Queue(e);
+  }
+  void key(std::string name, ui::Modifiers mods = 0, ui::KeyState state = ui::KeyState::Press) {
+    router.Queue(ui::KeyEvent{std::move(name), mods, state});
   }
   void click(ui::Point at) {
     ui::PointerEvent e;

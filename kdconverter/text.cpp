@@ -2,6 +2,7 @@
 #include "kdconverter/text.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kd::app {
 
@@ -69,6 +70,26 @@ std::string_view trimSpace(std::string_view text) {
     end = start;
   }
   return text.substr(begin, end - begin);
+}
+
+std::string oneLine(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (size_t i = 0; i < text.size();) {
+    size_t len = 0;
+    const uint32_t c = decodeAt(text, i, len);
+    const bool stray = c == 0 && text[i] != '\0';
+    if (!stray && (c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
+      gap = true;
+    } else {
+      // A blank already beside the gap serves as its one blank.
+      if (gap && !out.empty() && out.back() != ' ' && text[i] != ' ') out += ' ';
+      gap = false;
+      out.append(text.substr(i, len));
+    }
+    i += len;
+  }
+  return std::string(trimSpace(out));
 }
 
 }  // namespace kd::app

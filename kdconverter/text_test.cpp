@@ -1,7 +1,9 @@
-// text_test.cpp - white-space trimming over UTF-8.
+// text_test.cpp - white-space trimming and one-line texts over UTF-8.
 #include "kdconverter/text.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace kd::app {
 namespace {
@@ -25,6 +27,31 @@ TEST(TrimSpace, UnicodeWhiteSpaceAtBothEndsOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(trimSpace(c.in), c.out);
+  }
+}
+
+TEST(OneLine, ControlCharactersBecomeOneBlank) {
+  struct Case {
+    const char* name;
+    std::string in;
+    const char* out;
+  } cases[] = {
+      {"line ends and tabs", "open failed:\r\n\tno such file\n", "open failed: no such file"},
+      {"escape and delete",
+       "a\x1b[31mb\x7f"
+       " c",
+       "a [31mb c"},
+      {"C1 control",
+       "a\xC2\x85"
+       "b",
+       "a b"},
+      {"NUL", std::string("a\0b", 3), "a b"},
+      {"cyrillic and stray bytes stay", "Ошибка \x80", "Ошибка \x80"},
+      {"only controls", "\n\r\t", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(oneLine(c.in), c.out);
   }
 }
 

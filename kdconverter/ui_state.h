@@ -6,15 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/channel.h"
+#include "kdconverter/config.h"
+#include "kdconverter/dialogs.h"
 #include "kdconverter/i18n.h"
 #include "kdconverter/model.h"
 #include "kdconverter/palette.h"
 #include "kdconverter/runner.h"
+#include "shell/drop_target.h"
 #include "ui/clickable.h"
 #include "ui/layout.h"
 #include "ui/list.h"
@@ -30,6 +35,18 @@ class windowControl {
   virtual void Perform(uint32_t actions) = 0;
   virtual void Invalidate() = 0;
 };
+
+/// The dialogs and the drop-target switch that the dialog threads call;
+/// tests put stand-ins in their place.
+struct dialogFuncs {
+  std::function<std::vector<std::string>(const std::string& title)> openFiles = openFileDialog;
+  std::function<std::string(const std::string& description, const std::string& initial)>
+      openFolder = openFolderDialog;
+  std::function<void(bool on)> setDropTarget = shell::SetDropTarget;
+};
+
+using AddResultQueue = base::Channel<std::vector<std::string>>;
+using FolderResultQueue = base::Channel<std::string>;
 
 /// The program's version and build date, shown in the about box.
 inline constexpr std::string_view version = "2.5";
@@ -55,6 +72,9 @@ struct UI {
   std::vector<FileItem> files;
   int selected = -1;
   conversionRun conv;  // running, stopReq and progress of the active run
+  bool dialogActive = false;
+  std::shared_ptr<AddResultQueue> addResult;        // none unless a dialog is open
+  std::shared_ptr<FolderResultQueue> folderResult;  // none unless a dialog is open
   ui::Clickable startBtn, addBtn, clearBtn, menuBtn, minBtn, closeBtn;
   ui::Clickable deleteBtn;
   ui::List list;
@@ -65,6 +85,8 @@ struct UI {
   ui::Clickable aboutOverlay;
   ui::Clickable aboutClose;
   windowControl* win = nullptr;
+  dialogFuncs dialogs;
+  std::string settingsFile = configPath();  // where persist writes
 
   explicit UI(ui::Theme theme, ConvertFunc convert = converter::Convert)
       : th(std::move(theme)), conv(std::move(convert)) {}
@@ -72,6 +94,23 @@ struct UI {
   UI& operator=(const UI&) = delete;
 
   bool running() const { return conv.running(); }
+
+  // The frame's steps before the screen: queued results, theme, keys.
+  void drainEvents();
+  void syncTheme();
+  void handleKeys(ui::LayoutContext& ctx);
+
+  // What the clicks and keys do.
+  void persist();
+  void toggleTheme();
+  void doClear();
+  void addFiles(const std::vector<std::string>& paths);
+  void removeSelected();
+  void startConversion();
+  void stopConversion();
+  void doAddFiles();
+  void doChooseStorage();
+  void invalidate();
 
   // Screen root.
   ui::Dimensions layout(ui::LayoutContext ctx);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the program under Wine with the Wine-hosted
-# conversion library.
+# conversion library, on $DISPLAY or, without one, on a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -10,12 +10,15 @@ cmake --preset windows
 cmake --build --preset windows
 
 exe=build/windows/kdconverter/kdconverter.exe
-if [ ! -f "$exe" ]; then
-  echo "built both presets; the program's window is not part of this build yet"
-  exit 0
-fi
 source tools/xvfb.sh
-export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix of its own: the tests' prefix carries their PowerShell stand-in.
+export WINEPREFIX="$PWD/build/windows/run-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The placeholder DLL beside the program; its native code on WINEDLLPATH.
 export WINEDLLPATH="$PWD/build/linux/kdffmpeg"
 cp -f build/linux/kdffmpeg/ffmpeg.dll "$(dirname "$exe")/"
+# Wine maps file names through the locale: Cyrillic names need UTF-8.
+case "${LC_ALL:-${LANG:-}}" in
+*UTF-8* | *utf8*) ;;
+*) export LANG=C.UTF-8 LC_ALL=C.UTF-8 ;;
+esac
 wine "$exe"

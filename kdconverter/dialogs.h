@@ -1,0 +1,66 @@
+// dialogs.h - the open-files and folder dialogs, shown by a hidden Windows
+// PowerShell whose standard output carries the choice, one path a line.
+//
+// Where powershell.exe is not in the system folder (Wine) the system's own
+// dialogs stand in, with the same results. Each call blocks its thread
+// until the dialog closes; a cancel and a failure both give nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kd::app {
+
+/// The chosen files in the dialog's order; none after a cancel or failure.
+std::vector<std::string> openFileDialog(const std::string& title);
+/// The chosen folder; "" after a cancel or failure. An empty `initial`
+/// opens without a preset folder.
+std::string openFolderDialog(const std::string& description, const std::string& initial);
+
+/// Runs the script and returns its standard output as UTF-8 text; false
+/// when PowerShell could not start or ended with a non-zero status.
+struct psResult {
+  std::string output;
+  bool ok = false;
+};
+psResult runPS(const std::string& script);
+
+/// Gives the calling thread the user's preferred interface languages.
+void inheritUserUILang();
+
+/// Whether powershell.exe is in the system folder.
+bool havePowerShell();
+/// The system's own open-files and folder dialogs, where there is no
+/// PowerShell: the same filters, results and cancels.
+std::vector<std::string> systemFileDialog(const std::string& title);
+std::string systemFolderDialog(const std::string& description, const std::string& initial);
+
+/// The two scripts, as the dialogs run them.
+std::string openFileScript(std::string_view title);
+std::string openFolderScript(std::string_view description, std::string_view initial);
+
+/// The text's non-empty lines, trimmed, in order.
+std::vector<std::string> splitLines(std::string_view text);
+
+/// The text for use inside a PowerShell single-quoted string: each "'" and
+/// each of the quotes PowerShell takes for one (U+2018 to U+201B) doubled.
+std::string escapePS(std::string_view text);
+
+/// The command line that gives a Windows program exactly these arguments
+/// (the quoting rules of the C runtime's and CommandLineToArgvW's parser).
+std::string windowsCommandLine(const std::vector<std::string>& args);
+
+/// `<system folder>\WindowsPowerShell\v1.0\powershell.exe`, by full path so
+/// that no program of the working or the program's own folder is run.
+std::string powershellPath(std::string_view systemFolder);
+
+/// The dialogs' filter pairs (text, patterns), shared by the PowerShell
+/// script and the system's dialog.
+inline constexpr std::string_view kVideoFilterName =
+    "Video files (*.avi;*.rkd;*.h264;*.h265;*.mp4)";
+inline constexpr std::string_view kVideoFilterPatterns = "*.avi;*.rkd;*.h264;*.h265;*.mp4";
+inline constexpr std::string_view kAllFilterName = "All files (*.*)";
+inline constexpr std::string_view kAllFilterPatterns = "*.*";
+
+}  // namespace kd::app

@@ -1,0 +1,125 @@
+// dialogs_test.cpp - the dialog scripts, the quoting that carries them to
+// PowerShell intact, and the reading of their output.
+#include "kdconverter/dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace kd::app {
+namespace {
+
+TEST(EscapePS, DoublesEveryQuoteThatEndsASingleQuotedString) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"it's", "it''s"},
+      {"D:\\Rec’s\\", "D:\\Rec’’s\\"},
+      {"‘a‚b‛c’", "‘‘a‚‚b‛‛c’’"},
+      {"''", "''''"},
+      {"“double” stays", "“double” stays"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(escapePS(c.in), c.out);
+  }
+}
+
+TEST(Scripts, OpenFilesInSevenPieces) {
+  EXPECT_EQ(
+      openFileScript("Select files to convert"),
+      "[Console]::OutputEncoding = [Text.Encoding]::UTF8; Add-Type -AssemblyName "
+      "System.Windows.Forms; $d = New-Object System.Windows.Forms.OpenFileDialog; "
+      "$d.Multiselect = $true; $d.Title = 'Select files to convert'; $d.Filter = 'Video files "
+      "(*.avi;*.rkd;*.h264;*.h265;*.mp4)|*.avi;*.rkd;*.h264;*.h265;*.mp4|All files "
+      "(*.*)|*.*'; if ($d.ShowDialog() -eq 'OK') { $d.FileNames -join \"`n\" }");
+  // A title that would end the string early stays inside it.
+  const std::string s = openFileScript("Bob’s'; Remove-Item C:\\ #");
+  EXPECT_NE(s.find("$d.Title = 'Bob’’s''; Remove-Item C:\\ #'; $d.Filter"), std::string::npos) << s;
+}
+
+TEST(Scripts, FolderWithAndWithoutAPresetFolder) {
+  const std::string prefix =
+      "[Console]::OutputEncoding = [Text.Encoding]::UTF8; Add-Type -AssemblyName "
+      "System.Windows.Forms; $d = New-Object System.Windows.Forms.FolderBrowserDialog; "
+      "$d.Description = 'Save path'; ";
+  const std::string show = "if ($d.ShowDialog() -eq 'OK') { $d.SelectedPath }";
+  EXPECT_EQ(openFolderScript("Save path", ""), prefix + show);
+  EXPECT_EQ(openFolderScript("Save path", "C:\\Users\\O'Neil\\Видео’"),
+            prefix + "$d.SelectedPath = 'C:\\Users\\O''Neil\\Видео’’'; " + show);
+}
+
+TEST(SplitLines, NonEmptyTrimmedLinesInOrder) {
+  EXPECT_EQ(splitLines("C:\\a.avi\r\nC:\\b c.rkd\r\n\r\n  \nC:\\d.h264"),
+            (std::vector<std::string>{"C:\\a.avi", "C:\\b c.rkd", "C:\\d.h264"}));
+  EXPECT_TRUE(splitLines("").empty());
+  EXPECT_TRUE(splitLines("\r\n\n \t\n").empty());
+  EXPECT_EQ(splitLines("one"), (std::vector<std::string>{"one"}));
+}
+
+// Splits a command line as the C runtime and CommandLineToArgvW do (for the
+// arguments after the program name).
+std::vector<std::string> parseCommandLine(std::string_view line) {
+  std::vector<std::string> args;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      size_t backslashes = 0;
+      while (i < line.size() && line[i] == '\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < line.size() && line[i] == '"') {
+        arg.append(backslashes / 2, '\\');
+        if (backslashes % 2 == 1) {
+          arg += '"';
+        } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          arg += '"';
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        arg.append(backslashes, '\\');
+        if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+TEST(WindowsCommandLine, EveryArgumentArrivesExactly) {
+  const std::vector<std::string> args = {
+      "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe",
+      "-NoProfile",
+      "-STA",
+      "-Command",
+      "[void](Get-UICulture); $d.Title = 'a \"quoted\" title'; $x -join \"`n\"",
+      "trailing backslashes\\\\",
+      "C:\\Program Files\\",
+      "\\\\server\\share\\\"",
+      "",
+      "tab\there",
+      "`backticks` and ’quotes’",
+  };
+  const std::string line = windowsCommandLine(args);
+  EXPECT_EQ(parseCommandLine(line), args) << line;
+  EXPECT_EQ(windowsCommandLine({"-NoProfile", "-STA"}), "-NoProfile -STA");
+}
+
+TEST(PowershellPath, InTheSystemFolder) {
+  EXPECT_EQ(powershellPath("C:\\windows\\system32"),
+            "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe");
+  EXPECT_EQ(powershellPath("C:\\windows\\system32\\"),
+            "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe");
+}
+
+}  // namespace
+}  // namespace kd::app

@@ -1,0 +1,232 @@
+// dialogs_windows.cpp - PowerShell as a hidden child process, the thread's
+// interface languages, and the system's own dialogs where PowerShell is
+// missing.
+#include <windows.h>
+// After windows.h.
+#include <commdlg.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <memory>
+
+#include "base/utf.h"
+#include "kdconverter/dialogs.h"
+#include "kdconverter/text.h"
+
+namespace kd::app {
+
+namespace {
+
+constexpr DWORD kLanguageNames = 8;  // MUI_LANGUAGE_NAME
+
+struct handleCloser {
+  void operator()(HANDLE h) const {
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+using ownedHandle = std::unique_ptr<void, handleCloser>;
+
+std::wstring systemFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  const UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return {};
+  return std::wstring(buf, n);
+}
+
+std::wstring powershellExe() {
+  const std::wstring folder = systemFolder();
+  if (folder.empty()) return {};
+  return base::Utf8ToWide(powershellPath(base::WideToUtf8(folder)));
+}
+
+// The process's attribute list, limiting what the child inherits to the
+// handles named.
+class inheritList {
+ public:
+  explicit inheritList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    buffer_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    initialised_ = true;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                   handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      return;
+    }
+    list_ = list;
+  }
+  ~inheritList() {
+    if (initialised_) {
+      DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data()));
+    }
+  }
+  inheritList(const inheritList&) = delete;
+  inheritList& operator=(const inheritList&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<unsigned char> buffer_;
+  bool initialised_ = false;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// COM for the system's dialogs, on this thread, while the scope lasts.
+class oleScope {
+ public:
+  oleScope() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
+  ~oleScope() {
+    if (ok_) OleUninitialize();
+  }
+  oleScope(const oleScope&) = delete;
+  oleScope& operator=(const oleScope&) = delete;
+
+ private:
+  bool ok_;
+};
+
+int CALLBACK presetFolder(HWND dialog, UINT msg, LPARAM, LPARAM data) {
+  if (msg == BFFM_INITIALIZED && data != 0) {
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void inheritUserUILang() {
+  using getFunc = BOOL(WINAPI*)(DWORD, PULONG, PZZWSTR, PULONG);
+  using setFunc = BOOL(WINAPI*)(DWORD, PCZZWSTR, PULONG);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr) return;
+  static const auto getLangs = reinterpret_cast<getFunc>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "GetUserPreferredUILanguages")));
+  static const auto setLangs = reinterpret_cast<setFunc>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadPreferredUILanguages")));
+  if (getLangs == nullptr || setLangs == nullptr) return;
+  ULONG count = 0, size = 0;
+  (void)getLangs(kLanguageNames, &count, nullptr, &size);
+  if (size == 0) return;
+  std::wstring buf(size, L'\0');
+  (void)getLangs(kLanguageNames, &count, buf.data(), &size);
+  ULONG set = 0;
+  (void)setLangs(kLanguageNames, buf.c_str(), &set);
+}
+
+bool havePowerShell() {
+  const std::wstring exe = powershellExe();
+  if (exe.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(exe.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+psResult runPS(const std::string& script) {
+  // The dialog thread is one system thread for its whole life, so the
+  // languages set here are those of the thread that starts the process.
+  inheritUserUILang();
+  const std::wstring exe = powershellExe();
+  if (exe.empty()) return {};
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+  ownedHandle reader(readEnd), writer(writeEnd);
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  // Standard input and error go nowhere: only the output is read.
+  ownedHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                              nullptr));
+  if (nul.get() == INVALID_HANDLE_VALUE) return {};
+
+  inheritList inherited({writeEnd, nul.get()});
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof(si);
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.StartupInfo.wShowWindow = SW_HIDE;
+  si.StartupInfo.hStdInput = nul.get();
+  si.StartupInfo.hStdOutput = writeEnd;
+  si.StartupInfo.hStdError = nul.get();
+  si.lpAttributeList = inherited.get();
+  DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
+  if (si.lpAttributeList != nullptr) flags |= EXTENDED_STARTUPINFO_PRESENT;
+
+  std::wstring commandLine =
+      base::Utf8ToWide(windowsCommandLine({base::WideToUtf8(exe), "-NoProfile", "-STA", "-Command",
+                                           "[void](Get-UICulture); " + script}));
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                      nullptr, &si.StartupInfo, &pi)) {
+    return {};
+  }
+  ownedHandle process(pi.hProcess), thread(pi.hThread);
+  writer.reset();  // the child holds the only write end now
+
+  // Read to the end first: a child whose output fills the pipe would wait
+  // for us while we waited for it.
+  std::string output;
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n > 0) output.append(buf, n);
+
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD status = 1;
+  if (!GetExitCodeProcess(pi.hProcess, &status) || status != 0) return {};
+  return {std::move(output), true};
+}
+
+std::vector<std::string> systemFileDialog(const std::string& title) {
+  oleScope com;
+  std::wstring filter;
+  for (std::string_view part :
+       {kVideoFilterName, kVideoFilterPatterns, kAllFilterName, kAllFilterPatterns}) {
+    filter += base::Utf8ToWide(part);
+    filter += L'\0';
+  }
+  const std::wstring wideTitle = base::Utf8ToWide(title);
+  std::wstring buf(1 << 16, L'\0');
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buf.data();
+  ofn.nMaxFile = DWORD(buf.size());
+  ofn.lpstrTitle = wideTitle.c_str();
+  ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+              OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&ofn)) return {};
+  // One file: its full path. Several: the folder, then each name, each
+  // ended by a NUL, the list by a second one.
+  std::vector<std::wstring> parts;
+  for (const wchar_t* p = buf.c_str(); *p != L'\0'; p += wcslen(p) + 1) parts.emplace_back(p);
+  std::vector<std::string> paths;
+  if (parts.size() == 1) {
+    paths.push_back(base::WideToUtf8(parts[0]));
+    return paths;
+  }
+  std::wstring folder = parts.empty() ? std::wstring() : parts[0];
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  for (size_t i = 1; i < parts.size(); ++i) paths.push_back(base::WideToUtf8(folder + parts[i]));
+  return paths;
+}
+
+std::string systemFolderDialog(const std::string& description, const std::string& initial) {
+  oleScope com;
+  const std::wstring wideDescription = base::Utf8ToWide(description);
+  const std::wstring wideInitial = base::Utf8ToWide(initial);
+  BROWSEINFOW bi{};
+  bi.lpszTitle = wideDescription.c_str();
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  bi.lpfn = presetFolder;
+  bi.lParam = wideInitial.empty() ? 0 : reinterpret_cast<LPARAM>(wideInitial.c_str());
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
+  if (chosen == nullptr) return {};
+  const std::unique_ptr<ITEMIDLIST, decltype(&CoTaskMemFree)> owned(chosen, &CoTaskMemFree);
+  std::wstring path(32768, L'\0');
+  if (!SHGetPathFromIDListEx(chosen, path.data(), DWORD(path.size()), GPFIDL_DEFAULT)) return {};
+  path.resize(wcslen(path.c_str()));
+  return std::string(trimSpace(base::WideToUtf8(path)));
+}
+
+}  // namespace kd::app

@@ -1,0 +1,557 @@
+#!/usr/bin/python3
+"""The program end to end under Wine, on the X display: the real
+kdconverter.exe with the Wine-hosted conversion library, driven with xdotool
+clicks, the PowerShell stand-in and a real drop; its screens read back as
+screenshots and its MP4 files checked with ffprobe and ffmpeg.
+
+usage: wine_app_test.py --scenario main|drop --exe ... (see the arguments)
+
+Fails, never skips, without a display or Wine.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+TITLE = "KADMIRA Video Converter"
+
+# Where things are on the screen at 96 dpi (window pixels).
+START, ADD, CLEAR, MENU, MINIMISE, CLOSE = (42, 24), (152, 24), (301, 24), (646, 24), (706, 24), (736, 24)
+MENU_EN, MENU_DARK, MENU_STORAGE = (600, 133), (600, 190), (600, 427)
+SCRIM = (100, 450)
+AWAY = (380, 505)  # empty list area: no hover anywhere
+
+LIGHT = {"ready": (0x2E, 0x7D, 0x32), "error": (0xE0, 0x31, 0x37), "waiting": (0x8A, 0x6D, 0x00)}
+DARK = {"ready": (0x66, 0xBB, 0x6A), "error": (0xFF, 0x6B, 0x6B), "waiting": (0xE0, 0xC0, 0x50)}
+
+
+class Failed(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failed(what)
+    print("ok:", what, flush=True)
+
+
+def wait_for(what, cond, timeout=30.0, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = cond()
+        if value:
+            print("ok:", what, flush=True)
+            return value
+        if time.monotonic() > end:
+            raise Failed("timed out: " + what)
+        time.sleep(step)
+
+
+def winpath(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Image:
+    """A screenshot as RGB bytes, from ImageMagick's PPM output."""
+
+    def __init__(self, data):
+        # Four header fields, each ended by one white-space byte; the pixels
+        # may begin with bytes that look like white space.
+        fields, i = [], 0
+        while len(fields) < 4:
+            while data[i : i + 1].isspace():
+                i += 1
+            j = i
+            while not data[j : j + 1].isspace():
+                j += 1
+            fields.append(data[i:j])
+            i = j + 1
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise Failed("not an 8-bit PPM screenshot")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[i : i + self.width * self.height * 3]
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i : i + 3])
+
+    def count(self, colour, x0, y0, x1, y1, tolerance=40):
+        n = 0
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                p = self.at(x, y)
+                if all(abs(p[k] - colour[k]) <= tolerance for k in range(3)):
+                    n += 1
+        return n
+
+    def crop(self, x0, y0, x1, y1):
+        rows = [self.pixels[(y * self.width + x0) * 3 : (y * self.width + x1) * 3] for y in range(y0, y1)]
+        return b"".join(rows)
+
+
+def read_png(path):
+    out = subprocess.run(["convert", path, "-alpha", "off", "-depth", "8", "ppm:-"], check=True, capture_output=True)
+    return Image(out.stdout)
+
+
+class Program:
+    """One run of kdconverter.exe under Wine."""
+
+    def __init__(self, args, env, log_path, cwd=None):
+        self.args, self.env = args, env
+        self.log = open(log_path, "wb")
+        self.proc = subprocess.Popen(["wine", os.path.join(args.app, "kdconverter.exe")], cwd=cwd,
+                                     env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = wait_for("the window opens", self.find_window, timeout=30)
+
+    def find_window(self):
+        if self.proc.poll() is not None:
+            raise Failed("the program ended at start with status %d" % self.proc.returncode)
+        out = subprocess.run(["xdotool", "search", "--name", "^%s$" % TITLE], capture_output=True, text=True)
+        ids = out.stdout.split()
+        if not ids:
+            return None
+        # Mapped and drawn: a screenshot of the right size.
+        info = subprocess.run(["xwininfo", "-id", ids[0]], capture_output=True, text=True).stdout
+        return ids[0] if "IsViewable" in info and "Width: 760" in info else None
+
+    def shot(self, save=None):
+        out = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], check=True, capture_output=True)
+        if save:
+            subprocess.run(["convert", "ppm:-", save], input=out.stdout, check=True)
+        return Image(out.stdout)
+
+    def settle(self, timeout=10):
+        """Waits until two screenshots a little apart are the same."""
+        last = [None]
+
+        def same():
+            img = self.shot()
+            done = last[0] is not None and img.pixels == last[0].pixels
+            last[0] = img
+            return img if done else None
+
+        return wait_for("the screen settles", same, timeout=timeout, step=0.15)
+
+    def click(self, *points):
+        """Clicks at each point in turn; a number in place of a point waits
+        that many seconds."""
+        cmd = ["xdotool"]
+        for point in points:
+            if isinstance(point, (int, float)):
+                cmd += ["sleep", str(point)]
+                continue
+            x, y = point
+            cmd += ["mousemove", "--window", self.window, str(x), str(y), "click", "1"]
+        cmd += ["mousemove", "--window", self.window, str(AWAY[0]), str(AWAY[1])]
+        subprocess.run(cmd, check=True)
+
+    def window_state(self, action):
+        out = subprocess.run(["wine", self.args.window_state, action], env=self.env,
+                             capture_output=True, text=True)
+        return out.stdout.strip()
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not end")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+def row_y(i):
+    return 48 + 30 + 34 * i + 17
+
+
+def row_state(img, i, colours):
+    """The state a row's status column shows, by the colour of its text."""
+    y = row_y(i)
+    best, best_n = None, 0
+    for state, colour in colours.items():
+        n = img.count(colour, 600, y - 9, 755, y + 9, tolerance=30)
+        if n > best_n:
+            best, best_n = state, n
+    return best if best_n >= 8 else None
+
+
+def rows_shown(img, colours, count):
+    return [row_state(img, i, colours) for i in range(count)]
+
+
+class Scenario:
+    def __init__(self, args):
+        self.args = args
+        self.work = args.work
+        shutil.rmtree(self.work, ignore_errors=True)
+        self.app = os.path.join(self.work, "app")
+        self.inputs = os.path.join(self.work, "Записи с камер")
+        self.out = os.path.join(self.work, "Вывод ’s")
+        self.shots = os.path.join(self.work, "shots")
+        for d in (self.app, self.inputs, self.out, self.shots):
+            os.makedirs(d)
+        args.app = self.app
+        shutil.copy(args.exe, os.path.join(self.app, "kdconverter.exe"))
+        shutil.copy(os.path.join(args.library_dir, "ffmpeg.dll"), self.app)
+        self.ps_log = os.path.join(self.work, "powershell-args.txt")
+        self.ps_reply = os.path.join(self.work, "powershell-reply.txt")
+        env = dict(os.environ)
+        env.update({
+            "LANG": env.get("LANG") if "UTF-8" in env.get("LANG", "") else "C.UTF-8",
+            "WINEDLLPATH": args.library_dir,
+            "KDDEBUG": "1",
+            "KD_PS_LOG": winpath(self.ps_log),
+            "KD_PS_REPLY": winpath(self.ps_reply),
+            "KD_PS_DELAY_MS": "1000",
+        })
+        env.pop("KDFFMPEG_PATH", None)
+        self.env = env
+        self.install_standin()
+        self.cases = self.write_recordings()
+
+    def standin_path(self):
+        prefix = self.env["WINEPREFIX"]
+        folder = os.path.join(prefix, "drive_c", "windows", "system32", "WindowsPowerShell", "v1.0")
+        return os.path.join(folder, "powershell.exe")
+
+    def install_standin(self):
+        os.makedirs(os.path.dirname(self.standin_path()), exist_ok=True)
+        shutil.copy(self.args.standin, self.standin_path())
+
+    def write_recordings(self):
+        # The long recordings serve the batches of the main scenario.
+        count = "6" if self.args.scenario == "main" else "0"
+        out = subprocess.run(["wine", self.args.recordings, winpath(self.inputs), count, "300"],
+                             env=self.env, capture_output=True, text=True)
+        if out.returncode != 0:
+            raise Failed("writing the recordings: " + out.stderr)
+        cases = []
+        for line in out.stdout.splitlines():
+            name, codec, tag, frames, audio = line.split()
+            cases.append({"name": name, "codec": codec, "tag": tag, "frames": int(frames), "audio": audio})
+        return cases
+
+    def reply(self, paths):
+        with open(self.ps_reply, "w", encoding="utf-8", newline="") as f:
+            f.write("\r\n".join(paths) + "\r\n")
+
+    def ps_calls(self):
+        if not os.path.exists(self.ps_log):
+            return []
+        calls, current = [], []
+        with open(self.ps_log, encoding="utf-8") as f:
+            for line in f.read().split("\n"):
+                if line == "--end--":
+                    calls.append(current)
+                    current = []
+                elif line or current:
+                    current.append(line)
+        return calls
+
+    def start(self, name, cwd=None):
+        return Program(self.args, self.env, os.path.join(self.work, name + ".log"), cwd)
+
+    def log_text(self, name):
+        with open(os.path.join(self.work, name + ".log"), encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def golden(self, program, name, settle=True):
+        img = program.settle() if settle else program.shot()
+        program.shot(os.path.join(self.shots, name + ".png"))
+        want = read_png(os.path.join(self.args.goldens, name + ".png"))
+        check(img.width == want.width and img.height == want.height, "screenshot size is the golden's")
+        worst = 0
+        for i in range(0, len(want.pixels)):
+            d = abs(img.pixels[i] - want.pixels[i])
+            if d > worst:
+                worst = d
+        check(worst <= 2, "the screen matches the golden frame %s (largest difference %d)" % (name, worst))
+
+    def mp4_check(self, outputs):
+        """ffprobe and framemd5 of every MP4; outputs: [(file in out, case)]."""
+        manifest = os.path.join(self.out, "manifest.txt")
+        # check_mp4.sh reads names without blanks; the rest are checked here.
+        standard = [(f, c) for f, c in outputs if c["frames"] == 50 and " " not in f]
+        own = [(f, c) for f, c in outputs if (f, c) not in standard]
+        with open(manifest, "w", encoding="utf-8") as m:
+            for f, c in standard:
+                m.write("%s %s %s - %s\n" % (f, c["codec"], c["tag"], c["audio"]))
+        if standard:
+            r = subprocess.run([self.args.check_mp4, self.out, self.args.media], capture_output=True, text=True)
+            print(r.stdout, end="")
+            check(r.returncode == 0, "check_mp4 passes for %d MP4 files" % len(standard))
+        os.remove(manifest)
+        for f, c in own:
+            raw = "video.h265" if c["codec"] == "hevc" else "video.h264"
+            source = self.framemd5(["-f", c["codec"], "-i", os.path.join(self.args.media, raw)])
+            path = os.path.join(self.out, f)
+            probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                                    "-show_entries", "stream=codec_name,nb_read_frames,avg_frame_rate",
+                                    "-of", "default=nw=1", path], capture_output=True, text=True).stdout
+            check("codec_name=%s" % c["codec"] in probe and "nb_read_frames=%d" % c["frames"] in probe
+                  and "avg_frame_rate=25/1" in probe, "%s: %s, %d frames at 25 fps" % (f, c["codec"], c["frames"]))
+            repeats = c["frames"] // 50
+            check(self.framemd5(["-i", path]) == source * repeats, "%s: every picture bit for bit" % f)
+            tracks = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                     "stream=codec_name", "-of", "csv=p=0", path], capture_output=True,
+                                    text=True).stdout.split()
+            check(tracks == (["aac"] if c["audio"] == "1" else []), "%s: audio tracks %s" % (f, tracks))
+
+    @staticmethod
+    def framemd5(inputs):
+        out = subprocess.run(["ffmpeg", "-nostdin", "-v", "error"] + inputs + ["-map", "0:v:0", "-f", "framemd5", "-"],
+                             capture_output=True, text=True, check=True).stdout
+        return [line.split(",")[-1].strip() for line in out.splitlines() if line and not line.startswith("#")]
+
+    def config(self):
+        path = os.path.join(self.app, "config.ini")
+        if not os.path.exists(path):
+            return None
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+
+
+def wait_idle(program, idle_bar, timeout=60):
+    """Until the Start button reads Start again (the run has ended)."""
+    return wait_for("the run ends (the button reads Start again)",
+                    lambda: program.shot().crop(0, 0, 120, 48) == idle_bar, timeout=timeout, step=0.2)
+
+
+def main_scenario(s):
+    standard = [c for c in s.cases if c["frames"] == 50]
+    long = [c for c in s.cases if c["frames"] != 50]
+    p = s.start("run1")
+    try:
+        # The first frame is the golden empty list in Russian and the light palette.
+        s.golden(p, "main_empty_ru_light")
+        idle_bar = p.shot().crop(0, 0, 120, 48)
+
+        # Add files: the open dialog through PowerShell, found by full path.
+        added = [winpath(os.path.join(s.inputs, c["name"])) for c in standard]
+        added.append(winpath(os.path.join(s.inputs, "broken.avi")))
+        s.reply(added + [winpath(os.path.join(s.inputs, "missing.avi"))])
+        # The stand-in takes a while, as a user does: meanwhile the window
+        # draws and takes clicks, and a second Add files opens nothing.
+        p.click(ADD, ADD, MENU)
+        wait_for("the menu opens while the dialog is open",
+                 lambda: p.shot().at(*SCRIM) != (255, 255, 255), timeout=5)
+        p.click(SCRIM)
+        wait_for("the dialog's files are listed",
+                 lambda: rows_shown(p.shot(), LIGHT, len(added)) == ["waiting"] * len(added))
+        calls = s.ps_calls()
+        check(len(calls) == 1 and len(calls[0]) == 4, "one PowerShell run, with four arguments")
+        a = calls[0]
+        check(a[:3] == ["-NoProfile", "-STA", "-Command"], "PowerShell options")
+        check(a[3].startswith("[void](Get-UICulture); [Console]::OutputEncoding = [Text.Encoding]::UTF8;")
+              and "$d.Title = 'Выберите файлы для конвертации'; " in a[3]
+              and a[3].endswith("if ($d.ShowDialog() -eq 'OK') { $d.FileNames -join \"`n\" }"),
+              "the open-files script arrives intact")
+
+        # The save path: the folder dialog; a folder named with ’ arrives whole.
+        s.reply([winpath(s.out)])
+        p.click(MENU, MENU_STORAGE)
+        wait_for("the chosen folder is written to config.ini",
+                 lambda: s.config() and ("output_dir=" + winpath(s.out) + "\n") in s.config())
+        calls = s.ps_calls()
+        check(len(calls) == 2 and "$d.Description = 'Путь сохранения'; $d.SelectedPath = '" in calls[1][3],
+              "the folder script gets the description and the current folder")
+
+        # Start: every row ends Ready, the broken one Error.
+        p.click(START)
+        img = wait_idle(p, idle_bar)
+        img = p.settle()
+        p.shot(os.path.join(s.shots, "run1_done.png"))
+        want = ["ready"] * len(standard) + ["error"]
+        check(rows_shown(img, LIGHT, len(want)) == want, "every row reads Ready, the broken one Error")
+        s.mp4_check([(c["name"].rsplit(".", 1)[0] + ".mp4", c) for c in standard])
+        check("broken.avi: unknown input format" in s.log_text("run1"), "the failure is logged")
+
+        # The failed row, selected, shows its error text in the Error colour.
+        p.click((300, row_y(len(standard))))
+        img = p.settle()
+        p.shot(os.path.join(s.shots, "failed_row_selected.png"))
+        y = row_y(len(standard))
+        check(img.count(LIGHT["error"], 30, y - 9, 300, y + 9, tolerance=30) >= 20,
+              "the selected failed row shows its error text in the Error colour")
+
+        # Minimise during a batch of six: it finishes while minimised.
+        p.click(CLEAR)
+        s.reply([winpath(os.path.join(s.inputs, c["name"])) for c in long])
+        p.click(ADD)
+        wait_for("six long recordings are listed",
+                 lambda: rows_shown(p.shot(), LIGHT, 6) == ["waiting"] * 6)
+        p.click(START, MINIMISE)
+        wait_for("the window is minimised", lambda: p.window_state("query") == "minimized", timeout=5)
+        # Their names are taken by nothing yet: the plain names.
+        outs = [os.path.join(s.out, c["name"].rsplit(".", 1)[0] + ".mp4") for c in long]
+        wait_for("all six MP4 files are written while minimised",
+                 lambda: all(os.path.exists(o) for o in outs) and not any(
+                     f.endswith(".tmp") or f.startswith(".") for f in os.listdir(s.out)), timeout=30)
+        check(p.window_state("query") == "minimized", "the window stayed minimised")
+        check(p.window_state("restore") == "normal", "the window is restored")
+        img = wait_idle(p, idle_bar)
+        img = p.settle()
+        p.shot(os.path.join(s.shots, "minimised_batch_done.png"))
+        check(rows_shown(img, LIGHT, 6) == ["ready"] * 6, "all six rows read Ready")
+        s.mp4_check([(os.path.basename(o), c) for o, c in zip(outs, long)])
+
+        # Stop during a file: its row ends Ready, the others stay Waiting; a
+        # second run writes beside the first outputs, never over them. Each
+        # file takes about a tenth of a second: Stop follows Start closely.
+        p.click(CLEAR)
+        s.reply([winpath(os.path.join(s.inputs, c["name"])) for c in long])
+        p.click(ADD)
+        wait_for("six recordings are listed again", lambda: rows_shown(p.shot(), LIGHT, 6) == ["waiting"] * 6)
+        before = {f: os.path.getmtime(os.path.join(s.out, f)) for f in os.listdir(s.out)}
+        p.click(START, 0.04, START)
+        img = wait_idle(p, idle_bar)
+        img = p.settle()
+        p.shot(os.path.join(s.shots, "stopped.png"))
+        # Stop lands during one of the files (the gap between two is a few
+        # instructions wide): that file reads Ready, no row is left
+        # converting, and the files after it wait.
+        states = rows_shown(img, LIGHT, 6)
+        done = states.count("ready")
+        check(1 <= done < 6 and states == ["ready"] * done + ["waiting"] * (6 - done),
+              "the stopped file reads Ready, the rest Waiting (%s)" % states)
+        stem = lambda c: c["name"].rsplit(".", 1)[0]
+        written = [stem(c) + " (1).mp4" for c in long[:done]]
+        check(all(os.path.exists(os.path.join(s.out, f)) for f in written),
+              "the stopped file's MP4 is written beside the first run's: " + written[-1])
+        check(not os.path.exists(os.path.join(s.out, stem(long[done]) + " (1).mp4")),
+              "no further file was converted")
+        check(all(os.path.getmtime(os.path.join(s.out, f)) == t for f, t in before.items()),
+              "no earlier output was written over")
+        s.mp4_check(list(zip(written, long)))
+        stopped = states
+
+        # Language and theme from the menu; both written at once.
+        p.click(MENU, MENU_EN)
+        p.click(MENU, MENU_DARK, SCRIM)
+        img = p.settle()
+        p.shot(os.path.join(s.shots, "english_dark.png"))
+        cfg = s.config()
+        check(cfg == "[kdconverter]\nlang=en\ndark=true\naspect=\nfilter_g711=false\noutput_dir=%s\n"
+              % winpath(s.out), "config.ini holds English, dark and the folder")
+        check(rows_shown(img, DARK, 6) == stopped, "the rows in the dark palette")
+
+        # Close with the window button during a run: status 0 at once.
+        p.click(START)
+        p.click(CLOSE)
+        check(p.wait_exit() == 0, "closing during a run ends the program with status 0")
+    finally:
+        p.kill()
+
+    # A restart restores language and theme.
+    p = s.start("run2")
+    try:
+        s.golden(p, "main_empty_en_dark")
+        p.click(CLOSE)
+        check(p.wait_exit() == 0, "the window button ends the program with status 0")
+    finally:
+        p.kill()
+
+
+def drop_scenario(s):
+    rec = next(c for c in s.cases if c["name"].startswith("xmeye-h264"))
+    # A name with blanks and Cyrillic letters, as a file manager drops it.
+    dropped = os.path.join(s.inputs, "запись с камеры 1.h264")
+    shutil.copy(os.path.join(s.inputs, rec["name"]), dropped)
+    with open(os.path.join(s.app, "config.ini"), "w", encoding="utf-8") as f:
+        f.write("[kdconverter]\noutput_dir=%s\n" % winpath(s.out))
+    p = s.start("drop")
+    try:
+        idle = p.settle()
+        idle_bar = idle.crop(0, 0, 120, 48)
+        drop = lambda: subprocess.run([sys.executable, s.args.drop, "--window", p.window, dropped],
+                                      capture_output=True, text=True)
+        # While a dialog is open (the stand-in takes a second, then cancels)
+        # the window refuses drops.
+        s.reply([])
+        p.click(ADD)
+        time.sleep(0.3)
+        r = drop()
+        check(r.returncode == 2, "a drop while the dialog is open is refused (status %d)" % r.returncode)
+        check(len(s.ps_calls()) == 1, "the dialog is open")
+        time.sleep(1.2)  # the stand-in's second has passed: dropping is on again
+        r = drop()
+        check(r.returncode == 0, "the window takes the drop (drag source status %d: %s)"
+              % (r.returncode, r.stderr.strip()))
+        wait_for("the dropped file is listed", lambda: rows_shown(p.shot(), LIGHT, 1) == ["waiting"],
+                 timeout=10)
+        check("DndEvent: [%s]" % winpath(dropped) in s.log_text("drop"), "the drop is logged under KDDEBUG")
+        p.click(START)
+        img = wait_idle(p, idle_bar)
+        img = p.settle()
+        p.shot(os.path.join(s.shots, "dropped_done.png"))
+        check(rows_shown(img, LIGHT, 1) == ["ready"], "the dropped recording reads Ready")
+        s.mp4_check([("запись с камеры 1.mp4", rec)])
+        p.click(CLOSE)
+        check(p.wait_exit() == 0, "the window button ends the program with status 0")
+    finally:
+        p.kill()
+
+
+def fallback_scenario(s):
+    """Without powershell.exe (a Linux user's Wine) the system's own open
+    dialog stands in, with the same filters and results."""
+    os.remove(s.standin_path())
+    with open(os.path.join(s.app, "config.ini"), "w", encoding="utf-8") as f:
+        f.write("[kdconverter]\noutput_dir=%s\n" % winpath(s.out))
+    p = s.start("fallback", cwd=s.inputs)
+    try:
+        p.settle()
+        # The dialog opens in the working folder: the recordings' folder.
+        p.click(ADD)
+        find = lambda: subprocess.run(["xdotool", "search", "--name", "^Выберите файлы для конвертации$"],
+                                      capture_output=True, text=True).stdout.split()
+        dialog = wait_for("the system's open dialog shows with the title", find, timeout=15)[0]
+        # No window manager: the name field and the Open button by their
+        # places in the dialog. Two files of one folder, as a multiple choice.
+        subprocess.run(["xdotool", "mousemove", "--window", dialog, "310", "349", "click", "1", "sleep", "0.2",
+                        "type", "--delay", "5", '"bv-h264.rkd" "tdst-alaw.avi"'], check=True)
+        subprocess.run(["xdotool", "sleep", "0.3", "mousemove", "--window", dialog, "505", "350", "click", "1"],
+                       check=True)
+        wait_for("the dialog closes", lambda: not find(), timeout=10)
+        wait_for("both files are listed", lambda: rows_shown(p.shot(), LIGHT, 2) == ["waiting"] * 2, timeout=10)
+        p.shot(os.path.join(s.shots, "fallback_added.png"))
+        p.click(CLOSE)
+        check(p.wait_exit() == 0, "the window button ends the program with status 0")
+    finally:
+        p.kill()
+        s.install_standin()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--scenario", choices=["main", "drop", "fallback"], default="main")
+    for name in ["exe", "standin", "recordings", "window-state", "library-dir", "media", "goldens",
+                 "check-mp4", "drop", "work"]:
+        ap.add_argument("--" + name, required=True)
+    args = ap.parse_args()
+    args.work = os.path.join(args.work, args.scenario)
+    try:
+        if not os.environ.get("DISPLAY"):
+            raise Failed("no X display (DISPLAY is not set)")
+        if subprocess.run(["xdpyinfo"], capture_output=True).returncode != 0:
+            raise Failed("the X display %s does not answer" % os.environ["DISPLAY"])
+        if not shutil.which("wine") or not os.environ.get("WINEPREFIX"):
+            raise Failed("no Wine (wine or WINEPREFIX missing)")
+        s = Scenario(args)
+        {"main": main_scenario, "drop": drop_scenario, "fallback": fallback_scenario}[args.scenario](s)
+    except Failed as e:
+        print("FAIL:", e, flush=True)
+        return 1
+    print("screenshots in", os.path.join(args.work, "shots"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
