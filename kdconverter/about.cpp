@@ -25,22 +25,11 @@ ui::Dimensions UI::layoutAbout(ui::LayoutContext ctx, const texts& t) {
   });
   const int W = ctx.Constraints.Max.X, H = ctx.Constraints.Max.Y;
   const int w = std::min(ctx.Dp(420), W - ctx.Dp(40));
-  auto box = [&](ui::LayoutContext c) {
-    c.Constraints.Min.X = c.Constraints.Max.X = w;
-    auto macro = c.Ops->Record();
-    const ui::Dimensions body = aboutBody(c, t);
-    ui::CallOp content = macro.Stop();
-    const int h = body.Size.Y;
-    fillRoundRect(c, w, h, 10, pal.Border);
-    ui::StackGuard inner = c.Ops->PushOffset({1, 1});
-    fillRoundRect(c, w - 2, h - 2, 9, pal.Surface);
-    content.Add(*c.Ops);
-    return body;
-  };
   ui::LayoutContext c = ctx;
   c.Constraints.Min = {};
   auto macro = c.Ops->Record();
-  const ui::Dimensions size = box(c);
+  const ui::Dimensions size = borderedPanel(c, w, 10, pal.Border, pal.Surface,
+                                            [&](ui::LayoutContext b) { return aboutBody(b, t); });
   ui::CallOp drawn = macro.Stop();
   ui::StackGuard at =
       ctx.Ops->PushOffset({std::max(0, (W - size.Size.X) / 2), std::max(0, (H - size.Size.Y) / 2)});

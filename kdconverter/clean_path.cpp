@@ -79,12 +79,10 @@ std::string cleanPath(std::string_view path) {
 
 std::string joinPath(std::string_view dir, std::string_view name) {
   if (dir.empty() && name.empty()) return {};
-  if (dir.empty()) return cleanPath(name);
+  // Joined with a trailing separator, a bare drive or share would name its
+  // root instead of itself.
   if (name.empty()) return cleanPath(dir);
-  std::string joined(dir);
-  joined += kPathSeparator;
-  joined += name;
-  return cleanPath(joined);
+  return cleanPath(base::JoinPath(dir, name));
 }
 
 }  // namespace kd::app

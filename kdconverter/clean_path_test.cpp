@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/path.h"
-#include "kdconverter/test_dir.h"
+#include "kdconverter/expected_path.h"
 
 namespace kd::app {
 namespace {

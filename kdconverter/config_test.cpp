@@ -10,10 +10,12 @@
 #include "base/path.h"
 #include "kdconverter/clean_path.h"
 #include "kdconverter/home_dir.h"
-#include "kdconverter/test_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::app {
 namespace {
+
+using test_support::ScratchDir;
 
 // Points the home folder somewhere known for one test, and restores it.
 class HomeOverride {
@@ -36,7 +38,7 @@ class HomeOverride {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  TestDir dir;
+  ScratchDir dir;
   HomeOverride home{dir.path()};
   std::string videos = joinPath(dir.path(), "Videos");
 };
@@ -125,12 +127,12 @@ TEST_F(ConfigTest, AnOverlongLineEndsTheReading) {
 TEST_F(ConfigTest, WritesExactlySixLinesReplacingTheFile) {
   const std::string path = dir.write("config.ini", "# mine\nlang=en\nextra=1\n[more]\n");
   ASSERT_FALSE(saveConfigTo(path, LangEN, true, "16:9", false, "C:\\Видео"));
-  EXPECT_EQ(TestDir::read(path),
+  EXPECT_EQ(ScratchDir::read(path),
             "[kdconverter]\nlang=en\ndark=true\naspect=16:9\nfilter_g711=false\n"
             "output_dir=C:\\Видео\n");
 
   ASSERT_FALSE(saveConfigTo(path, 7, false, "", true, ""));
-  EXPECT_EQ(TestDir::read(path),
+  EXPECT_EQ(ScratchDir::read(path),
             "[kdconverter]\nlang=ru\ndark=false\naspect=\nfilter_g711=true\noutput_dir=\n");
 }
 

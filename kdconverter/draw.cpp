@@ -32,4 +32,20 @@ void drawCross(const ui::LayoutContext& ctx, ui::Color color, int w, int h) {
   fill(ctx, color);
 }
 
+ui::Dimensions borderedPanel(ui::LayoutContext ctx, int w, float r, ui::Color border,
+                             ui::Color surface, const ui::Widget& body) {
+  ctx.Constraints.Min.X = ctx.Constraints.Max.X = w;
+  // The panel's height is the body's, so the body is recorded first and
+  // replayed above the panel.
+  auto macro = ctx.Ops->Record();
+  const ui::Dimensions size = body(ctx);
+  ui::CallOp content = macro.Stop();
+  const int h = size.Size.Y;
+  fillRoundRect(ctx, w, h, r, border);
+  ui::StackGuard inner = ctx.Ops->PushOffset({1, 1});
+  fillRoundRect(ctx, w - 2, h - 2, r - 1, surface);
+  content.Add(*ctx.Ops);
+  return size;
+}
+
 }  // namespace kd::app

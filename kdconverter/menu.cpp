@@ -42,18 +42,8 @@ ui::Dimensions UI::layoutMenu(ui::LayoutContext ctx, const texts& t) {
   const int x = std::max(m, ctx.Constraints.Max.X - w - m);
   ui::StackGuard at = ctx.Ops->PushOffset({x, y});
   const std::vector<menuItem> items = menuItems(t);
-  ui::LayoutContext c = ctx;
-  c.Constraints.Min = {w, 0};
-  c.Constraints.Max.X = w;
-  auto macro = c.Ops->Record();
-  const ui::Dimensions body = menuBody(c, items);
-  ui::CallOp rows = macro.Stop();
-  const int h = body.Size.Y;
-  fillRoundRect(c, w, h, 8, pal.Border);
-  ui::StackGuard inner = c.Ops->PushOffset({1, 1});
-  fillRoundRect(c, w - 2, h - 2, 7, pal.Surface);
-  rows.Add(*c.Ops);
-  return body;
+  return borderedPanel(ctx, w, 8, pal.Border, pal.Surface,
+                       [&](ui::LayoutContext c) { return menuBody(c, items); });
 }
 
 ui::Dimensions UI::menuBody(ui::LayoutContext ctx, const std::vector<menuItem>& items) {

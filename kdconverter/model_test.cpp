@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "base/filesystem.h"
-#include "kdconverter/test_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::app {
 namespace {
+
+using test_support::ScratchDir;
 
 std::vector<std::string> pathsOf(const std::vector<FileItem>& files) {
   std::vector<std::string> out;
@@ -79,7 +81,7 @@ TEST(StatusText, EachStateInBothLanguagesOthersReadWaiting) {
 
 class AddFilesTest : public ::testing::Test {
  protected:
-  TestDir dir;
+  ScratchDir dir;
 };
 
 TEST_F(AddFilesTest, AddsExistingFilesTrimmedOnceInOrderWithTheirSize) {

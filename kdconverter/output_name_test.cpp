@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "base/filesystem.h"
-#include "kdconverter/test_dir.h"
+#include "kdconverter/expected_path.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::app {
 namespace {
+
+using test_support::ScratchDir;
 
 TEST(PathKey, ComparesAsWindowsDoes) {
   struct Case {
@@ -30,7 +33,7 @@ TEST(PathKey, ComparesAsWindowsDoes) {
 }
 
 TEST(OutputNames, FirstFreeNameInARun) {
-  TestDir dir;
+  ScratchDir dir;
   const std::string in = dir.file("in"), out = dir.file("out");
   ASSERT_FALSE(base::CreateDirectories(in));
   ASSERT_FALSE(base::CreateDirectories(out));
@@ -64,7 +67,7 @@ TEST(OutputNames, FirstFreeNameInARun) {
 }
 
 TEST(OutputNames, TheRecordingInAFolderSpelledOtherwiseIsKept) {
-  TestDir dir;
+  ScratchDir dir;
   ASSERT_FALSE(base::CreateDirectories(dir.file("Видео")));
   const std::string rec = dir.write("Видео/clip.mp4", "recording");
   // The output folder names the input's folder in other letters; on Windows

@@ -8,10 +8,13 @@
 
 #include "base/path.h"
 #include "kdconverter/clean_path.h"
-#include "kdconverter/test_dir.h"
+#include "kdconverter/expected_path.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::app {
 namespace {
+
+using test_support::ScratchDir;
 
 TEST(OutputPath, NameWithoutExtensionPlusMp4) {
   struct Case {
@@ -265,7 +268,7 @@ TEST_F(RunTest, MessagesForRowsOutsideTheListAreSkipped) {
 }
 
 TEST_F(RunTest, TheRealEngineReportsAnUnknownRecording) {
-  TestDir dir;
+  ScratchDir dir;
   const std::string input = dir.write("junk.avi", "not a recording at all");
   conversionRun run;
   std::vector<FileItem> files;

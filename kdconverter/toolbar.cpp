@@ -3,6 +3,7 @@
 #include "kdconverter/draw.h"
 #include "kdconverter/ui_state.h"
 #include "ui/button.h"
+#include "ui/decorations.h"
 #include "ui/flex.h"
 
 namespace kd::app {
@@ -15,24 +16,39 @@ ui::Widget space(float widthDp) {
   return [widthDp](ui::LayoutContext c) { return ui::Spacer{widthDp, 0}.Layout(c); };
 }
 
-// Strokes the window button's glyph in the context's minimum size.
-void drawWinIcon(const ui::LayoutContext& ctx, int glyph, ui::Color color) {
+// Strokes the window button's glyph in the context's minimum size, inset
+// 9 dp; a glyph kind other than 0 (minimise) or 1 (close) draws nothing.
+void drawWinIcon(ui::LayoutContext& ctx, int glyph, ui::Color color) {
+  ui::WindowGlyph kind;
+  if (glyph == 0) {
+    kind = ui::WindowGlyph::Minimize;
+  } else if (glyph == 1) {
+    kind = ui::WindowGlyph::Close;
+  } else {
+    return;
+  }
   const float w = float(ctx.Constraints.Min.X);
   const float h = float(ctx.Constraints.Min.Y);
-  const float t = float(ctx.Dp(1.4));
   const float i = float(ctx.Dp(9));
-  ui::Path path;
-  if (glyph == 0) {
-    path.MoveTo({i, h / 2});
-    path.LineTo({w - i, h / 2});
-  } else if (glyph == 1) {
-    path.MoveTo({i, i});
-    path.LineTo({w - i, h - i});
-    path.MoveTo({w - i, i});
-    path.LineTo({i, h - i});
-  }
-  ui::StackGuard clip = ctx.Ops->PushClipStroke(std::move(path), t);
-  fill(ctx, color);
+  ui::DrawWindowGlyph(ctx, kind, {{i, i}, {w - i, h - i}}, float(ctx.Dp(1.4)), color);
+}
+
+// The filled text button of both styles, which differ in colours and in the
+// side insets.
+ui::Dimensions textButton(const ui::Theme& th, ui::LayoutContext ctx, ui::Clickable& click,
+                          std::string_view label, ui::Color labelColor, ui::Color fillColor,
+                          float sideInsetDp) {
+  ui::ButtonStyle b;
+  b.Text = std::string(label);
+  b.Color = labelColor;
+  b.Background = fillColor;
+  b.CornerRadius = 6;
+  b.TextSize = 14;
+  b.Font = {th.Face, ui::FontWeight::Normal};
+  b.Inset = {6, 6, sideInsetDp, sideInsetDp};
+  b.Button = &click;
+  b.Shaper = th.Shaper;
+  return b.Layout(ctx);
 }
 
 }  // namespace
@@ -69,31 +85,11 @@ ui::Dimensions UI::layoutToolbar(ui::LayoutContext ctx, const texts& t) {
 
 ui::Dimensions UI::primaryButton(ui::LayoutContext ctx, ui::Clickable& click,
                                  std::string_view label, ui::Color fillColor) {
-  ui::ButtonStyle b;
-  b.Text = std::string(label);
-  b.Color = pal.OnPrimary;
-  b.Background = fillColor;
-  b.CornerRadius = 6;
-  b.TextSize = 14;
-  b.Font = {th.Face, ui::FontWeight::Normal};
-  b.Inset = {6, 6, 16, 16};
-  b.Button = &click;
-  b.Shaper = th.Shaper;
-  return b.Layout(ctx);
+  return textButton(th, ctx, click, label, pal.OnPrimary, fillColor, 16);
 }
 
 ui::Dimensions UI::toolButton(ui::LayoutContext ctx, ui::Clickable& click, std::string_view label) {
-  ui::ButtonStyle b;
-  b.Text = std::string(label);
-  b.Color = pal.Fg;
-  b.Background = pal.Surface;
-  b.CornerRadius = 6;
-  b.TextSize = 14;
-  b.Font = {th.Face, ui::FontWeight::Normal};
-  b.Inset = {6, 6, 12, 12};
-  b.Button = &click;
-  b.Shaper = th.Shaper;
-  return b.Layout(ctx);
+  return textButton(th, ctx, click, label, pal.Fg, pal.Surface, 12);
 }
 
 ui::Dimensions UI::winButton(ui::LayoutContext ctx, ui::Clickable& click, int glyph, bool close) {

@@ -12,10 +12,12 @@
 #include "base/environment.h"
 #include "kdconverter/app_loop.h"
 #include "kdconverter/screen_harness.h"
-#include "kdconverter/test_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::app {
 namespace {
+
+using test_support::ScratchDir;
 
 // Outlives every worker and dialog thread of the tests, which may still
 // ask it for a redraw after a test has ended.
@@ -56,7 +58,7 @@ struct gatedEngine {
 struct dispatchHarness {
   gatedEngine engine;
   screenHarness h{engine.func()};
-  TestDir dir;
+  ScratchDir dir;
   std::string settings = dir.file("config.ini");
 
   dispatchHarness() {
@@ -96,7 +98,7 @@ struct dispatchHarness {
   }
   std::optional<std::string> written() const {
     if (!base::EntryKindOf(settings)) return std::nullopt;
-    return TestDir::read(settings);
+    return ScratchDir::read(settings);
   }
 };
 
@@ -244,7 +246,7 @@ TEST(HandleActions, EachStepsEffect) {
 }
 
 TEST(DrainEvents, DialogResultsThenProgressInOneFrame) {
-  TestDir dir;
+  ScratchDir dir;
   const std::string a = dir.write("a.avi", "1"), b = dir.write("b.rkd", "22");
   screenHarness h([](std::string_view, std::string_view, converter::Options) {
     return base::Error::Fail("engine says\nno");
@@ -332,7 +334,7 @@ TEST(HandleKeys, DeleteAndBackspaceWithoutModifiers) {
 }
 
 TEST(Dialogs, ThreadTurnsDroppingOffAroundTheDialogAndQueuesItsResult) {
-  TestDir dir;
+  ScratchDir dir;
   const std::string a = dir.write("one.avi", "1"), b = dir.write("two.h264", "2"),
                     c = dir.write("three.mp4", "3");
   screenHarness h;
@@ -389,7 +391,7 @@ TEST(Dialogs, ThreadTurnsDroppingOffAroundTheDialogAndQueuesItsResult) {
 }
 
 TEST(Drop, AddsTheFilesAsksForAFrameAndLogsUnderKDDEBUG) {
-  TestDir dir;
+  ScratchDir dir;
   const std::string a = dir.write("a.avi", "1"), b = dir.write("b c.rkd", "2");
   screenHarness h;
   h.state.win = &sharedWindow();
