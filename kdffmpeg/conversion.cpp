@@ -27,9 +27,10 @@ namespace kd::kdffmpeg {
 namespace {
 
 // About 30 s of 8 kHz AAC: the encoder stays well ahead without holding much.
-constexpr size_t kAudioQueuePackets = 256;
-// A few seconds of video: enough to ride out uneven reads and writes.
-constexpr size_t kVideoQueuePackets = 64;
+constexpr PacketQueue::Bound kAudioQueue = {256};
+// Up to seconds of video, but half a MiB at most: enough to ride out uneven
+// reads and writes, in batches of half that, while memory stays flat.
+constexpr PacketQueue::Bound kVideoQueue = {256, 512 << 10};
 // Fine enough for any rate a recorder's timestamps give (24.5, 0.999, ...).
 constexpr int kFrameRateDenominatorLimit = 100000;
 // Beyond these no rational within that limit comes near the rate, and an MP4
@@ -64,7 +65,7 @@ class AudioInterleaver {
         return {};
       }
       if (auto err = writer.Write(track_, pending_.get())) return err;
-      pending_.reset();
+      worker_->Done(std::move(pending_));
     }
   }
 
@@ -137,13 +138,13 @@ base::Error RawToMp4(const ConversionRequest& request) {
   std::unique_ptr<PacketWorker> audioWorker;
   if (audio) {
     audioWorker = std::make_unique<PacketWorker>(
-        kAudioQueuePackets,
+        kAudioQueue,
         [&encoder = *audio](const PacketWorker::Sink& sink) { return encoder.Run(sink); });
   }
   AudioInterleaver interleaver(audioWorker.get(),
                                audio ? audio->Encoder()->time_base : AVRational{}, audioTrack);
   // Reading and parsing the video overlaps with writing it.
-  PacketWorker videoWorker(kVideoQueuePackets, [&input = *video](const PacketWorker::Sink& sink) {
+  PacketWorker videoWorker(kVideoQueue, [&input = *video](const PacketWorker::Sink& sink) {
     return input.ReadAll(sink);
   });
 
@@ -156,6 +157,7 @@ base::Error RawToMp4(const ConversionRequest& request) {
     packet->duration = 1;
     packet->pos = -1;
     if (auto err = writer->Write(*videoTrack, packet.get())) return err;
+    videoWorker.Done(std::move(packet));
   }
   if (auto err = videoWorker.Join()) return err;
   if (frames == 0) {
