@@ -85,16 +85,19 @@ void BackgroundWriter::Run() {
     busy_ = false;
     free_.push_back(piece.data);
     if (error < 0 && failure_ == 0) failure_ = error;
-    WakeMuxer();
+    if (MuxerCanGoOn()) {
+      // Woken after the unlock, the muxer need not wait for the lock too.
+      lock.unlock();
+      room_.notify_one();
+      lock.lock();
+    }
   }
 }
 
-void BackgroundWriter::WakeMuxer() {
+bool BackgroundWriter::MuxerCanGoOn() const {
   const bool idle = queue_.empty() && !busy_;
-  const bool come =
-      (muxer_ == Awaiting::kFreeBuffers && (free_.size() >= kBatch || idle || failure_ < 0)) ||
-      (muxer_ == Awaiting::kAllWritten && idle);
-  if (come) room_.notify_one();
+  return (muxer_ == Awaiting::kFreeBuffers && (free_.size() >= kBatch || idle || failure_ < 0)) ||
+         (muxer_ == Awaiting::kAllWritten && idle);
 }
 
 void BackgroundWriter::Drain(std::unique_lock<std::mutex>& lock) {
@@ -129,7 +132,9 @@ int BackgroundWriter::HandOver(uint8_t* data, int size) {
   context_->buffer = next;
   context_->buf_end = next + kBufferBytes;
   queue_.push_back({data, size});
-  if (threadWaiting_ && queue_.size() >= kBatch) work_.notify_one();
+  const bool wake = threadWaiting_ && queue_.size() >= kBatch;
+  lock.unlock();
+  if (wake) work_.notify_one();
   return size;
 }
 

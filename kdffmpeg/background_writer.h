@@ -66,8 +66,8 @@ class BackgroundWriter {
   void Run();
   // Waits until every queued buffer is in the file.
   void Drain(std::unique_lock<std::mutex>& lock);
-  // Wakes the muxer if what it waits for has come.
-  void WakeMuxer();
+  // Whether what the muxer waits for, if anything, has come.
+  bool MuxerCanGoOn() const;
   void Stop();
 
   std::string shownPath_;

@@ -49,7 +49,10 @@ class PacketQueue {
     if (closed_) return false;
     bytes_ += static_cast<size_t>(packet->size);
     queued_.push_back(std::move(packet));
-    if (consumerWaiting_ && HalfFull()) ready_.notify_one();
+    const bool wake = consumerWaiting_ && HalfFull();
+    // Woken after the unlock, the consumer need not wait for the lock too.
+    lock.unlock();
+    if (wake) ready_.notify_one();
     return true;
   }
 
@@ -94,7 +97,9 @@ class PacketQueue {
     bytes_ = 0;
     for (PacketPtr& packet : done_) recycled_.push_back(std::move(packet));
     done_.clear();
-    if (producerWaiting_) taken_.notify_one();
+    const bool wake = producerWaiting_;
+    lock.unlock();
+    if (wake) taken_.notify_one();
   }
 
   const Bound bound_;
