@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 
 #include "bench/kdffmpeg/alternating_runs.h"
 #include "bench/kdffmpeg/bench_media.h"
@@ -71,22 +72,33 @@ void RunRounds(benchmark::State& state, AlternatingRuns& runs,
   state.counters["load"] = runs.MedianLoad();
 }
 
+struct Peer {
+  size_t index;
+  const char* name;
+};
+
+// Our time, memory and context switches; each peer's time and ours as a
+// share of it; the memory and context switches of `closest` beside ours.
+void ReportAgainst(benchmark::State& state, const AlternatingRuns& r,
+                   std::initializer_list<Peer> peers, const Peer& closest) {
+  state.counters["s"] = r.MedianSeconds(0);
+  state.counters["peak_MiB"] = r.PeakMiB(0);
+  state.counters["ctxsw"] = r.MedianContextSwitches(0);
+  for (const Peer& peer : peers) {
+    state.counters[std::string(peer.name) + "_s"] = r.MedianSeconds(peer.index);
+    state.counters["vs_" + std::string(peer.name)] = r.MedianRatio(0, peer.index);
+  }
+  state.counters[std::string(closest.name) + "_MiB"] = r.PeakMiB(closest.index);
+  state.counters[std::string(closest.name) + "_ctxsw"] = r.MedianContextSwitches(closest.index);
+}
+
 // A whole conversion of `recording` against the command line and both floors.
 void WholeConversion(benchmark::State& state, const Setup& setup, const std::string& recording) {
   AlternatingRuns runs({setup.Ours(recording), setup.MatchedCommandLine(), setup.VideoCopy(),
                         setup.PlainCopy(recording)});
   RunRounds(state, runs, [&state](const AlternatingRuns& r) {
-    state.counters["s"] = r.MedianSeconds(0);
-    state.counters["ffmpeg_s"] = r.MedianSeconds(1);
-    state.counters["vcopy_s"] = r.MedianSeconds(2);
-    state.counters["cp_s"] = r.MedianSeconds(3);
-    state.counters["vs_ffmpeg"] = r.MedianRatio(0, 1);
-    state.counters["vs_vcopy"] = r.MedianRatio(0, 2);
-    state.counters["vs_cp"] = r.MedianRatio(0, 3);
-    state.counters["peak_MiB"] = r.PeakMiB(0);
-    state.counters["ffmpeg_MiB"] = r.PeakMiB(1);
-    state.counters["ctxsw"] = r.MedianContextSwitches(0);
-    state.counters["ffmpeg_ctxsw"] = r.MedianContextSwitches(1);
+    const Peer ffmpeg = {1, "ffmpeg"};
+    ReportAgainst(state, r, {ffmpeg, {2, "vcopy"}, {3, "cp"}}, ffmpeg);
   });
 }
 
@@ -96,14 +108,9 @@ void LibraryVideoCopy(benchmark::State& state, const Setup& setup) {
   AlternatingRuns runs({{"library", {"/proc/self/exe", "--library", setup.media.video, out}, out},
                         setup.VideoCopy()});
   RunRounds(state, runs, [&state](const AlternatingRuns& r) {
-    state.counters["s"] = r.MedianSeconds(0);
-    state.counters["vcopy_s"] = r.MedianSeconds(1);
-    state.counters["vs_vcopy"] = r.MedianRatio(0, 1);
+    const Peer copy = {1, "vcopy"};
+    ReportAgainst(state, r, {copy}, copy);
     state.counters["cpu_vs_vcopy"] = r.MedianCpuRatio(0, 1);
-    state.counters["peak_MiB"] = r.PeakMiB(0);
-    state.counters["vcopy_MiB"] = r.PeakMiB(1);
-    state.counters["ctxsw"] = r.MedianContextSwitches(0);
-    state.counters["vcopy_ctxsw"] = r.MedianContextSwitches(1);
   });
 }
 
