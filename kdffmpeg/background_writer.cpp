@@ -74,13 +74,7 @@ void BackgroundWriter::Run() {
     queue_.pop_front();
     busy_ = true;
     lock.unlock();
-    // A direct file takes at most its packet size per write.
-    const auto size = static_cast<size_t>(piece.size);
-    const size_t most = file_->max_packet_size > 0 ? file_->max_packet_size : size;
-    for (size_t at = 0; at < size && file_->error >= 0; at += most) {
-      avio_write(file_, piece.data + at, static_cast<int>(std::min(most, size - at)));
-    }
-    const int error = file_->error;
+    const int error = WriteToFile(piece.data, piece.size);
     lock.lock();
     busy_ = false;
     free_.push_back(piece.data);
@@ -92,6 +86,16 @@ void BackgroundWriter::Run() {
       lock.lock();
     }
   }
+}
+
+int BackgroundWriter::WriteToFile(const uint8_t* data, int size) {
+  // A direct file takes at most its packet size per write.
+  const auto total = static_cast<size_t>(size);
+  const size_t most = file_->max_packet_size > 0 ? file_->max_packet_size : total;
+  for (size_t at = 0; at < total && file_->error >= 0; at += most) {
+    avio_write(file_, data + at, static_cast<int>(std::min(most, total - at)));
+  }
+  return file_->error;
 }
 
 bool BackgroundWriter::MuxerCanGoOn() const {
@@ -116,8 +120,8 @@ int BackgroundWriter::HandOver(uint8_t* data, int size) {
     // written here and now, once the thread is idle.
     Drain(lock);
     if (failure_ < 0) return failure_;
-    avio_write(file_, data, size);
-    return file_->error < 0 ? file_->error : size;
+    const int error = WriteToFile(data, size);
+    return error < 0 ? error : size;
   }
   if (threadWaiting_ && !queue_.empty()) work_.notify_one();
   while (free_.empty() && failure_ == 0) {

@@ -64,6 +64,8 @@ class BackgroundWriter {
   static int64_t Seek(void* opaque, int64_t offset, int whence);
   int HandOver(uint8_t* data, int size);
   void Run();
+  // Writes to the file itself; FFmpeg's error code, or 0.
+  int WriteToFile(const uint8_t* data, int size);
   // Waits until every queued buffer is in the file.
   void Drain(std::unique_lock<std::mutex>& lock);
   // Whether what the muxer waits for, if anything, has come.

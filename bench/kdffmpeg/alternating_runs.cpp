@@ -84,6 +84,10 @@ double AlternatingRuns::PeakMiB(size_t contestant) const {
   return peak;
 }
 
+double AlternatingRuns::MedianPeakMiB(size_t contestant) const {
+  return MedianOf(runs_[contestant], [](const ChildRun& r) { return r.peakMiB; });
+}
+
 double AlternatingRuns::MedianLoad() const { return Median(loads_); }
 
 }  // namespace kd::bench

@@ -38,6 +38,7 @@ class AlternatingRuns {
   double MedianRatio(size_t a, size_t b) const;
   double MedianCpuRatio(size_t a, size_t b) const;
   double PeakMiB(size_t contestant) const;
+  double MedianPeakMiB(size_t contestant) const;
   /// The one-minute load average, as each round began.
   double MedianLoad() const;
 

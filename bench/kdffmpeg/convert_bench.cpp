@@ -28,6 +28,7 @@ namespace kd::bench {
 namespace {
 
 constexpr int kRounds = 5;
+constexpr int kGrowthRounds = 3;
 
 struct Setup {
   BenchMedia media;
@@ -114,14 +115,15 @@ void LibraryVideoCopy(benchmark::State& state, const Setup& setup) {
   });
 }
 
-// Peak memory of the whole conversion at two lengths, and its growth.
+// Peak memory of the whole conversion at two lengths, and its growth, from
+// the medians: one run's peak strays by a MiB or two.
 void PeakGrowth(benchmark::State& state, const Setup& setup) {
   AlternatingRuns runs({setup.Ours(setup.media.bvShort), setup.Ours(setup.media.bv)});
   RunRounds(state, runs, [&state](const AlternatingRuns& r) {
     const double hours = (kMinutes - kShortMinutes) / 60.0;
-    state.counters["short_MiB"] = r.PeakMiB(0);
-    state.counters["peak_MiB"] = r.PeakMiB(1);
-    state.counters["MiB_per_hour"] = (r.PeakMiB(1) - r.PeakMiB(0)) / hours;
+    state.counters["short_MiB"] = r.MedianPeakMiB(0);
+    state.counters["peak_MiB"] = r.MedianPeakMiB(1);
+    state.counters["MiB_per_hour"] = (r.MedianPeakMiB(1) - r.MedianPeakMiB(0)) / hours;
   });
 }
 
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
       "BM_LibraryVideoCopy", [](auto& s) { kd::bench::LibraryVideoCopy(s, setup); },
       kd::bench::kRounds);
   Register(
-      "BM_PeakGrowth", [](auto& s) { kd::bench::PeakGrowth(s, setup); }, 1);
+      "BM_PeakGrowth", [](auto& s) { kd::bench::PeakGrowth(s, setup); }, kd::bench::kGrowthRounds);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
