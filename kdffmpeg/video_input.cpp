@@ -15,10 +15,6 @@ namespace {
 // stream without reading far into a large file.
 constexpr int64_t kProbeBytes = 5 * 1024 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = 5 * AV_TIME_BASE;
-// A raw stream is read in pieces of this size, which the parser joins into
-// pictures; at the demuxer's default of 1 KiB the pieces cost more than the
-// bytes.
-constexpr const char* kRawPieceBytes = "65536";
 
 const char* DemuxerName(int videoCodec) {
   switch (videoCodec) {
@@ -53,10 +49,7 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   raw->probesize = kProbeBytes;
   raw->max_analyze_duration = kAnalyzeMicroseconds;
   const std::string url = "file:" + hostPath;
-  Dictionary options;
-  if (videoCodec != kVideoProgramStream) options.Set("raw_packet_size", kRawPieceBytes);
-  if (int rc =
-          avformat_open_input(&raw, url.c_str(), av_find_input_format(demuxer), options.Slot());
+  if (int rc = avformat_open_input(&raw, url.c_str(), av_find_input_format(demuxer), nullptr);
       rc < 0) {
     return base::Error::Fail("cannot open video file " + shownPath + ": " + AvErrorText(rc));
   }
