@@ -9,7 +9,7 @@ namespace kd::kdffmpeg {
 namespace {
 
 // Large buffers keep the system calls few; a handful keeps the memory small.
-constexpr int kBufferBytes = 512 * 1024;
+constexpr int kBufferBytes = 256 * 1024;
 constexpr size_t kBuffers = 4;  // one in the context, the others queued or free
 // Each side is woken for this many buffers at once.
 constexpr size_t kBatch = kBuffers / 2;
