@@ -5,17 +5,14 @@
 
 #include "kdffmpeg/av_error.h"
 
-extern "C" {
-#include <libavutil/mem.h>
-}
-
 namespace kd::kdffmpeg {
 namespace {
 
-// Large buffers keep the system calls few; a handful in flight keeps the
-// memory small.
+// Large buffers keep the system calls few; a handful keeps the memory small.
 constexpr int kBufferBytes = 256 * 1024;
-constexpr size_t kQueuedBuffers = 4;
+constexpr size_t kBuffers = 4;  // one in the context, the others queued or free
+// Each side is woken for this many buffers at once.
+constexpr size_t kBatch = kBuffers / 2;
 
 }  // namespace
 
@@ -32,14 +29,15 @@ base::Result<std::unique_ptr<BackgroundWriter>> BackgroundWriter::Open(
   av_dict_free(&options);
   if (rc < 0) return base::Error::Fail("cannot write " + shownPath + ": " + AvErrorText(rc));
 
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
-  if (buffer == nullptr) return base::Error::Fail("out of memory");
-  writer->context_ = avio_alloc_context(buffer, kBufferBytes, 1, writer.get(), nullptr,
-                                        &BackgroundWriter::Write, &BackgroundWriter::Seek);
-  if (writer->context_ == nullptr) {
-    av_free(buffer);
-    return base::Error::Fail("out of memory");
+  for (size_t i = 0; i < kBuffers; ++i) {
+    auto* data = static_cast<uint8_t*>(av_malloc(kBufferBytes));
+    if (data == nullptr) return base::Error::Fail("out of memory");
+    writer->buffers_.emplace_back(data);
+    if (i > 0) writer->free_.push_back(data);
   }
+  writer->context_ = avio_alloc_context(writer->buffers_[0].get(), kBufferBytes, 1, writer.get(),
+                                        nullptr, &BackgroundWriter::Write, &BackgroundWriter::Seek);
+  if (writer->context_ == nullptr) return base::Error::Fail("out of memory");
   writer->context_->seekable = AVIO_SEEKABLE_NORMAL;
   // Hand over full buffers only, not one per muxed packet.
   writer->context_->min_packet_size = kBufferBytes;
@@ -49,10 +47,8 @@ base::Result<std::unique_ptr<BackgroundWriter>> BackgroundWriter::Open(
 
 BackgroundWriter::~BackgroundWriter() {
   Stop();
-  if (context_ != nullptr) {
-    av_freep(&context_->buffer);
-    avio_context_free(&context_);
-  }
+  // The buffers are ours, whichever the context holds now.
+  if (context_ != nullptr) avio_context_free(&context_);
   avio_closep(&file_);
 }
 
@@ -60,7 +56,7 @@ void BackgroundWriter::Stop() {
   {
     std::lock_guard lock(mu_);
     closing_ = true;
-    changed_.notify_all();
+    work_.notify_one();
   }
   if (thread_.joinable()) thread_.join();
 }
@@ -68,38 +64,86 @@ void BackgroundWriter::Stop() {
 void BackgroundWriter::Run() {
   std::unique_lock lock(mu_);
   for (;;) {
-    changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+    while (!closing_ && queue_.empty()) {
+      threadWaiting_ = true;
+      work_.wait(lock);
+      threadWaiting_ = false;
+    }
     if (queue_.empty()) return;  // closing, all written
-    std::vector<uint8_t> buffer = std::move(queue_.front());
+    const Piece piece = queue_.front();
     queue_.pop_front();
     busy_ = true;
-    changed_.notify_all();
     lock.unlock();
-    // A direct file takes at most its packet size per write.
-    const size_t piece = file_->max_packet_size > 0 ? file_->max_packet_size : buffer.size();
-    for (size_t at = 0; at < buffer.size() && file_->error >= 0; at += piece) {
-      avio_write(file_, buffer.data() + at, static_cast<int>(std::min(piece, buffer.size() - at)));
-    }
-    const int error = file_->error;
+    const int error = WriteToFile(piece.data, piece.size);
     lock.lock();
     busy_ = false;
+    free_.push_back(piece.data);
     if (error < 0 && failure_ == 0) failure_ = error;
-    changed_.notify_all();
+    if (MuxerCanGoOn()) {
+      // Woken after the unlock, the muxer need not wait for the lock too.
+      lock.unlock();
+      room_.notify_one();
+      lock.lock();
+    }
   }
 }
 
+int BackgroundWriter::WriteToFile(const uint8_t* data, int size) {
+  // A direct file takes at most its packet size per write.
+  const auto total = static_cast<size_t>(size);
+  const size_t most = file_->max_packet_size > 0 ? file_->max_packet_size : total;
+  for (size_t at = 0; at < total && file_->error >= 0; at += most) {
+    avio_write(file_, data + at, static_cast<int>(std::min(most, total - at)));
+  }
+  return file_->error;
+}
+
+bool BackgroundWriter::MuxerCanGoOn() const {
+  const bool idle = queue_.empty() && !busy_;
+  return (muxer_ == Awaiting::kFreeBuffers && (free_.size() >= kBatch || idle || failure_ < 0)) ||
+         (muxer_ == Awaiting::kAllWritten && idle);
+}
+
 void BackgroundWriter::Drain(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+  if (threadWaiting_ && !queue_.empty()) work_.notify_one();
+  while (!queue_.empty() || busy_) {
+    muxer_ = Awaiting::kAllWritten;
+    room_.wait(lock);
+    muxer_ = Awaiting::kNothing;
+  }
+}
+
+int BackgroundWriter::HandOver(uint8_t* data, int size) {
+  std::unique_lock lock(mu_);
+  if (data != context_->buffer) {
+    // Not the context's own bytes (FFmpeg writes from its buffer alone):
+    // written here and now, once the thread is idle.
+    Drain(lock);
+    if (failure_ < 0) return failure_;
+    const int error = WriteToFile(data, size);
+    return error < 0 ? error : size;
+  }
+  if (threadWaiting_ && !queue_.empty()) work_.notify_one();
+  while (free_.empty() && failure_ == 0) {
+    muxer_ = Awaiting::kFreeBuffers;
+    room_.wait(lock);
+    muxer_ = Awaiting::kNothing;
+  }
+  if (failure_ < 0) return failure_;
+  // The muxer goes on in a free buffer; the full one is the thread's.
+  uint8_t* next = free_.back();
+  free_.pop_back();
+  context_->buffer = next;
+  context_->buf_end = next + kBufferBytes;
+  queue_.push_back({data, size});
+  const bool wake = threadWaiting_ && queue_.size() >= kBatch;
+  lock.unlock();
+  if (wake) work_.notify_one();
+  return size;
 }
 
 int BackgroundWriter::Write(void* opaque, uint8_t* data, int size) {
-  auto* self = static_cast<BackgroundWriter*>(opaque);
-  std::unique_lock lock(self->mu_);
-  self->changed_.wait(lock, [&] { return self->queue_.size() < kQueuedBuffers; });
-  if (self->failure_ < 0) return self->failure_;
-  self->queue_.emplace_back(data, data + size);
-  self->changed_.notify_all();
-  return size;
+  return static_cast<BackgroundWriter*>(opaque)->HandOver(data, size);
 }
 
 int64_t BackgroundWriter::Seek(void* opaque, int64_t offset, int whence) {

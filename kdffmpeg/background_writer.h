@@ -3,9 +3,12 @@
 //
 // Copying a long recording is bound by the write system calls; doing them
 // on a thread of their own lets the muxer go on meanwhile. The muxer writes
-// into Context(), whose full buffers queue up (boundedly) for the writer
-// thread; a seek waits until the queue is written, so the file's bytes end
-// up exactly as if written directly.
+// into Context(), straight into one of a few buffers that this writer owns:
+// a full buffer goes to the writer thread as it is, uncopied, and the
+// context carries on in a free one. Buffers change hands in batches, each
+// side waking the other only when that one waits for them. A seek waits until
+// everything queued is in the file, so the file's bytes end up exactly as if
+// written directly.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +24,7 @@
 
 extern "C" {
 #include <libavformat/avio.h>
+#include <libavutil/mem.h>
 }
 
 namespace kd::kdffmpeg {
@@ -46,20 +50,40 @@ class BackgroundWriter {
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
  private:
+  struct BufferFree {
+    void operator()(uint8_t* data) const { av_free(data); }
+  };
+  struct Piece {
+    uint8_t* data;
+    int size;
+  };
+  // What the muxer's thread is waiting for, if anything.
+  enum class Awaiting { kNothing, kFreeBuffers, kAllWritten };
+
   static int Write(void* opaque, uint8_t* data, int size);
   static int64_t Seek(void* opaque, int64_t offset, int whence);
+  int HandOver(uint8_t* data, int size);
   void Run();
+  // Writes to the file itself; FFmpeg's error code, or 0.
+  int WriteToFile(const uint8_t* data, int size);
   // Waits until every queued buffer is in the file.
   void Drain(std::unique_lock<std::mutex>& lock);
+  // Whether what the muxer waits for, if anything, has come.
+  bool MuxerCanGoOn() const;
   void Stop();
 
   std::string shownPath_;
   AVIOContext* file_ = nullptr;     // FFmpeg's file, used by the thread (and by Seek once drained)
   AVIOContext* context_ = nullptr;  // what the muxer writes into
+  std::vector<std::unique_ptr<uint8_t, BufferFree>> buffers_;  // every buffer, for their lifetime
   std::mutex mu_;
-  std::condition_variable changed_;
-  std::deque<std::vector<uint8_t>> queue_;
-  bool busy_ = false;  // the thread is writing a buffer it took
+  std::condition_variable work_;  // the thread waits here for full buffers
+  std::condition_variable room_;  // the muxer waits here
+  std::deque<Piece> queue_;       // full buffers for the thread, guarded by mu_
+  std::vector<uint8_t*> free_;    // guarded by mu_
+  bool busy_ = false;             // the thread is writing a buffer it took
+  bool threadWaiting_ = false;
+  Awaiting muxer_ = Awaiting::kNothing;
   bool closing_ = false;
   int failure_ = 0;  // the first FFmpeg error code of the thread
   std::thread thread_;

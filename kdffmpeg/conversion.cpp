@@ -28,9 +28,10 @@ namespace kd::kdffmpeg {
 namespace {
 
 // About 30 s of 8 kHz AAC: the encoder stays well ahead without holding much.
-constexpr size_t kAudioQueuePackets = 256;
-// A few seconds of video: enough to ride out uneven reads and writes.
-constexpr size_t kVideoQueuePackets = 64;
+constexpr PacketQueue::Bound kAudioQueue = {256};
+// Up to seconds of video, but half a MiB at most: enough to ride out uneven
+// reads and writes, in batches of half that, while memory stays flat.
+constexpr PacketQueue::Bound kVideoQueue = {256, 512 << 10};
 // Fine enough for any rate a recorder's timestamps give (24.5, 0.999, ...).
 constexpr int kFrameRateDenominatorLimit = 100000;
 // Beyond these no rational within that limit comes near the rate, and an MP4
@@ -65,7 +66,7 @@ class AudioInterleaver {
         return {};
       }
       if (auto err = writer.Write(track_, pending_.get())) return err;
-      pending_.reset();
+      worker_->Done(std::move(pending_));
     }
   }
 
@@ -156,7 +157,7 @@ base::Error RawToMp4(const ConversionRequest& request) {
   if (auto err = writer->Start()) return err;
 
   // Reading and parsing the video overlaps with writing it.
-  PacketWorker videoWorker(kVideoQueuePackets, [&input = *video](const PacketWorker::Sink& sink) {
+  PacketWorker videoWorker(kVideoQueue, [&input = *video](const PacketWorker::Sink& sink) {
     return input.ReadAll(sink);
   });
   // Pictures before the first key frame cannot be decoded, so the track
@@ -166,6 +167,7 @@ base::Error RawToMp4(const ConversionRequest& request) {
   while ((packet = videoWorker.Next())) {
     clock.Stamp(packet.get());
     if (packet->flags & AV_PKT_FLAG_KEY) break;
+    videoWorker.Done(std::move(packet));
   }
   if (!packet) {
     if (auto err = videoWorker.Join()) return err;
@@ -177,7 +179,7 @@ base::Error RawToMp4(const ConversionRequest& request) {
   if (audio) {
     const int64_t skip = std::llround(lead * request.sampleRate);
     audioWorker = std::make_unique<PacketWorker>(
-        kAudioQueuePackets, [&encoder = *audio, skip](const PacketWorker::Sink& sink) {
+        kAudioQueue, [&encoder = *audio, skip](const PacketWorker::Sink& sink) {
           return encoder.Run(sink, skip);
         });
   }
@@ -188,6 +190,7 @@ base::Error RawToMp4(const ConversionRequest& request) {
     if (auto err = interleaver.WriteUntil(*writer, &dts, clock.TimeBase())) return err;
     packet->pos = -1;
     if (auto err = writer->Write(*videoTrack, packet.get())) return err;
+    videoWorker.Done(std::move(packet));
     if ((packet = videoWorker.Next())) clock.Stamp(packet.get());
   }
   if (auto err = videoWorker.Join()) return err;

@@ -73,7 +73,8 @@ base::Error Mp4Writer::Start() {
 base::Error Mp4Writer::Write(int track, AVPacket* packet) {
   packet->stream_index = track;
   av_packet_rescale_ts(packet, timeBases_[track], format_->streams[track]->time_base);
-  if (int rc = av_interleaved_write_frame(format_.get(), packet); rc < 0) {
+  // The caller hands the packets over in time order already.
+  if (int rc = av_write_frame(format_.get(), packet); rc < 0) {
     return Failure("write", rc);
   }
   return {};

@@ -31,6 +31,7 @@ class Mp4Writer {
   /// Opens the file and writes the header: call after the tracks are added.
   base::Error Start();
   /// Writes one packet of `track`, timed in the time base given for it.
+  /// Packets come in time order over both tracks; each keeps its data.
   base::Error Write(int track, AVPacket* packet);
   /// Writes the index and closes the file.
   base::Error Finish();

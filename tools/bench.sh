@@ -8,5 +8,5 @@ cmake --preset linux
 cmake --build --preset linux --target converter_bench kdffmpeg_bench ui_frame_bench
 for bench in converter/converter_bench kdffmpeg/kdffmpeg_bench ui/ui_frame_bench; do
   echo "== $bench"
-  "build/linux/bench/$bench"
+  "build/linux/bench/$bench" --benchmark_counters_tabular=true
 done

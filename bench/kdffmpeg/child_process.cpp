@@ -1,4 +1,5 @@
-// child_process.cpp - posix_spawn and wait4, for time and peak memory.
+// child_process.cpp - posix_spawn and wait4, for time, CPU, peak memory and
+// context switches.
 #include "bench/kdffmpeg/child_process.h"
 
 #include <spawn.h>
@@ -28,7 +29,10 @@ base::Result<ChildRun> RunChild(const std::vector<std::string>& argv) {
   }
   ChildRun run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  run.contextSwitches = usage.ru_nvcsw + usage.ru_nivcsw;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

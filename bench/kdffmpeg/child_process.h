@@ -9,8 +9,10 @@
 namespace kd::bench {
 
 struct ChildRun {
-  double seconds = 0;  ///< wall time from start to exit
-  double peakMiB = 0;  ///< the child's largest resident set
+  double seconds = 0;        ///< wall time from start to exit
+  double cpuSeconds = 0;     ///< user and system time of all its threads
+  double peakMiB = 0;        ///< the child's largest resident set
+  long contextSwitches = 0;  ///< voluntary and involuntary, of all its threads
   int exitStatus = -1;
 };
 
