@@ -102,15 +102,21 @@ TEST(Win32Clipboard, RoundTripThroughTheSystemClipboard) {
     live.Invalidate();
     live.WaitUntil([&] { return !answers.empty(); });
     live.WaitUntil([&] { return (step = readEmpty), true; }, std::chrono::milliseconds(0));
-    // The window thread may hold the clipboard for a moment.
-    bool opened = false;
-    for (int i = 0; i < 100 && !(opened = OpenClipboard(h)); ++i) Sleep(20);
-    ASSERT_TRUE(opened);
-    EmptyClipboard();
-    CloseClipboard();
-    live.WaitUntil([&] { return (emptied = true); }, std::chrono::milliseconds(0));
-    live.Invalidate();
-    live.WaitUntil([&] { return answers.back().empty(); });
+    // Wine keeps its clipboard in step with the X selection in the background
+    // and, on a loaded machine, may put the old text back after it was
+    // emptied: empty it again until a read sees it empty.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      // The window thread may hold the clipboard for a moment.
+      bool opened = false;
+      for (int i = 0; i < 100 && !(opened = OpenClipboard(h)); ++i) Sleep(20);
+      ASSERT_TRUE(opened);
+      EmptyClipboard();
+      CloseClipboard();
+      for (int i = 0; i < 50 && !systemText().empty(); ++i) Sleep(20);
+      live.WaitUntil([&] { return (emptied = true); }, std::chrono::milliseconds(0));
+      live.Invalidate();
+      if (live.WaitUntil([&] { return answers.back().empty(); }, std::chrono::seconds(3))) break;
+    }
     live.WaitUntil([&] { return (step = done), true; }, std::chrono::milliseconds(0));
   };
   base::Error err = live.Run();
