@@ -515,11 +515,20 @@ def fallback_scenario(s):
         dialog = wait_for("the system's open dialog shows with the title", find, timeout=15)[0]
         # No window manager: the name field and the Open button by their
         # places in the dialog. Two files of one folder, as a multiple choice.
-        subprocess.run(["xdotool", "mousemove", "--window", dialog, "310", "349", "click", "1", "sleep", "0.2",
-                        "type", "--delay", "5", '"bv-h264.rkd" "tdst-alaw.avi"'], check=True)
-        subprocess.run(["xdotool", "sleep", "0.3", "mousemove", "--window", dialog, "505", "350", "click", "1"],
-                       check=True)
-        wait_for("the dialog closes", lambda: not find(), timeout=10)
+        # On a loaded machine the dialog can show before its controls take
+        # input: the name field's text is then replaced and Open pressed again.
+        for attempt in range(3):
+            subprocess.run(["xdotool", "sleep", "0.5", "mousemove", "--window", dialog, "310", "349", "click", "1",
+                            "sleep", "0.2", "key", "End", "key", "shift+Home", "type", "--delay", "5",
+                            '"bv-h264.rkd" "tdst-alaw.avi"'], check=True)
+            subprocess.run(["xdotool", "sleep", "0.3", "mousemove", "--window", dialog, "505", "350", "click", "1"],
+                           check=True)
+            try:
+                wait_for("the dialog closes", lambda: not find(), timeout=8 if attempt < 2 else 15)
+                break
+            except Failed:
+                if attempt == 2:
+                    raise
         wait_for("both files are listed", lambda: rows_shown(p.shot(), LIGHT, 2) == ["waiting"] * 2, timeout=10)
         p.shot(os.path.join(s.shots, "fallback_added.png"))
         p.click(CLOSE)
