@@ -1,6 +1,6 @@
 // output_name.cpp - the first free output name.
 #include "kdconverter/output_name.h"
-
+#include "base/filesystem.h"
 #include "kdconverter/clean_path.h"
 #include "kdconverter/file_status.h"
 #include "kdconverter/runner.h"
@@ -22,7 +22,8 @@ outputNames::outputNames(const std::vector<std::string>& inputs) {
 bool outputNames::taken(const std::string& path) const {
   // An existing file under the name is taken whatever names it: this covers
   // links and short names of the inputs too.
-  return reserved_.contains(pathKey(path)) || pathExists(path);
+  return reserved_.contains(pathKey(path)) ||
+         base::EntryKindOf(path).ok();  // a file, a folder or a link
 }
 
 std::string outputNames::next(std::string_view input, std::string_view outputDir) {

@@ -20,9 +20,6 @@ std::string pathKey(std::string_view path);
 /// Upper-cases each code point as the system's file names compare.
 std::string upperCase(std::string_view text);
 
-/// Whether anything exists at `path` (a file, a folder or a link).
-bool pathExists(std::string_view path);
-
 /// The output names of one run.
 class outputNames {
  public:

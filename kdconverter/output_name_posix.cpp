@@ -1,7 +1,6 @@
-// output_name_posix.cpp - case mapping and existence where the names are
-// not the system's own: Windows' rules, for tests and tools.
+// output_name_posix.cpp - case mapping where the names are not the system's
+// own: Windows' rules, for tests and tools.
 #include <locale.h>
-#include <sys/stat.h>
 #include <wctype.h>
 
 #include "base/utf.h"
@@ -19,11 +18,6 @@ std::string upperCase(std::string_view text) {
     if (up <= 0xFFFF) c = char16_t(up);
   }
   return base::Utf16ToUtf8(wide);
-}
-
-bool pathExists(std::string_view path) {
-  struct stat st {};
-  return lstat(std::string(path).c_str(), &st) == 0;
 }
 
 }  // namespace kd::app

@@ -1,4 +1,4 @@
-// output_name_windows.cpp - the system's own case mapping and existence.
+// output_name_windows.cpp - the system's own case mapping.
 #include <windows.h>
 
 #include "base/utf.h"
@@ -15,10 +15,6 @@ std::string upperCase(std::string_view text) {
   if (n <= 0) return std::string(text);
   up.resize(size_t(n));
   return base::WideToUtf8(up);
-}
-
-bool pathExists(std::string_view path) {
-  return GetFileAttributesW(base::Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace kd::app
