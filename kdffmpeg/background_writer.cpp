@@ -22,6 +22,9 @@ base::Result<std::unique_ptr<BackgroundWriter>> BackgroundWriter::Open(
   writer->shownPath_ = shownPath;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
+  // The file was just made, empty, for this writer. Truncating it anyway
+  // would make ext4 flush the whole MP4 to the disk when it is closed.
+  av_dict_set(&options, "truncate", "0", 0);
   const std::string url = "file:" + hostPath;
   // Direct: each buffer goes to the system in one write, uncopied.
   const int rc = avio_open2(&writer->file_, url.c_str(), AVIO_FLAG_WRITE | AVIO_FLAG_DIRECT,
