@@ -1,6 +1,8 @@
 // alternating_runs.cpp - rounds of child runs and their medians.
 #include "bench/kdffmpeg/alternating_runs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -43,6 +45,9 @@ base::Error AlternatingRuns::RunRound() {
     const Contestant& c = contestants_[i];
     std::error_code ignored;
     std::filesystem::remove(c.output, ignored);
+    // Nothing written earlier (the media, a previous output) is still going
+    // to the disk while this run is timed.
+    sync();
     std::this_thread::sleep_for(kSettle);
     auto run = RunChild(c.argv);
     std::filesystem::remove(c.output, ignored);

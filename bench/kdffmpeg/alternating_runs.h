@@ -3,9 +3,10 @@
 // On a shared machine the load drifts, so each round runs every contestant
 // once, the round's first contestant moving on by one each round, and the
 // comparisons are medians over the rounds of each round's own ratios. Before
-// each run its output is removed and the machine is left alone for a moment,
-// so that no run writes into memory that the previous one just freed: each
-// starts like a fresh conversion into a new file.
+// each run its output is removed, what is still being written goes to the
+// disk, and the machine is left alone for a moment, so that no run shares the
+// disk with earlier writes or writes into memory that the previous one just
+// freed: each starts like a fresh conversion into a new file.
 #pragma once
 
 #include <string>

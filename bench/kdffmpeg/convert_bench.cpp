@@ -21,6 +21,7 @@
 
 #include "bench/kdffmpeg/alternating_runs.h"
 #include "bench/kdffmpeg/bench_media.h"
+#include "bench/kdffmpeg/child_process.h"
 #include "converter/converter.h"
 #include "kdffmpeg/kdffmpeg.h"
 
@@ -151,6 +152,12 @@ int LibraryChild(const char* video, const char* output) {
   return 0;
 }
 
+int PrepareMediaChild() {
+  auto media = PrepareBenchMedia(KD_BENCH_DATA_DIR);
+  if (!media) std::fprintf(stderr, "%s\n", media.error().text().c_str());
+  return media ? 0 : 1;
+}
+
 void Register(const char* name, std::function<void(benchmark::State&)> run, int rounds) {
   benchmark::RegisterBenchmark(name, [run = std::move(run)](benchmark::State& s) { run(s); })
       ->Unit(benchmark::kSecond)
@@ -169,6 +176,13 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--library") == 0) {
     return kd::bench::LibraryChild(argv[2], argv[3]);
   }
+  if (argc == 2 && std::strcmp(argv[1], "--prepare-media") == 0) {
+    return kd::bench::PrepareMediaChild();
+  }
+  // The media are made in a child: a parent that grew while making them
+  // would lend its peak memory to every child it starts.
+  auto made = kd::bench::RunChild({"/proc/self/exe", "--prepare-media"});
+  if (!made || made->exitStatus != 0) return 1;
   auto media = kd::bench::PrepareBenchMedia(KD_BENCH_DATA_DIR);
   if (!media) {
     std::fprintf(stderr, "%s\n", media.error().text().c_str());
