@@ -18,6 +18,9 @@ namespace {
 // stream without reading far into a large file.
 constexpr int64_t kProbeBytes = 5 * 1024 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = 5 * AV_TIME_BASE;
+// A raw stream is handed to the parser in pieces of this size; the
+// demuxer's own 1 KiB makes the parser's per-call work a quarter of the read.
+constexpr const char* kRawPieceBytes = "65536";
 
 const char* DemuxerName(int videoCodec) {
   switch (videoCodec) {
@@ -73,8 +76,14 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   raw->probesize = kProbeBytes;
   raw->max_analyze_duration = kAnalyzeMicroseconds;
   const std::string url = "file:" + hostPath;
-  if (int rc = avformat_open_input(&raw, url.c_str(), av_find_input_format(demuxer), nullptr);
-      rc < 0) {
+  AVDictionary* demuxerOptions = nullptr;
+  if (videoCodec != kVideoProgramStream) {
+    av_dict_set(&demuxerOptions, "raw_packet_size", kRawPieceBytes, 0);
+  }
+  const int rc =
+      avformat_open_input(&raw, url.c_str(), av_find_input_format(demuxer), &demuxerOptions);
+  av_dict_free(&demuxerOptions);
+  if (rc < 0) {
     return base::Error::Fail("cannot open video file " + shownPath + ": " + AvErrorText(rc));
   }
   InputFormatPtr format(raw);
