@@ -49,7 +49,7 @@ base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(
   if (!parameters) return parameters.error();
   encoder->parameters_ = std::move(*parameters);
   encoder->chunking_ = chunking.value_or(
-      AudioChunking{DefaultAudioWorkers(),
+      AudioChunking{DefaultAudioWorkers(settings.sampleRate, settings.channels),
                     DefaultChunkFrames(settings.sampleRate, encoder->Encoder()->frame_size)});
   return encoder;
 }

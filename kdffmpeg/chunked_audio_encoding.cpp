@@ -14,6 +14,10 @@ namespace kd::kdffmpeg {
 namespace {
 
 constexpr int kMaxAudioWorkers = 4;
+// Two workers encode 8 kHz mono faster than the video is read beside it;
+// each further one holds another encoder (about 2 MiB) for nothing. Streams
+// with more samples a second take more.
+constexpr int kWorkersPer8kHzChannel = 2;
 constexpr double kChunkSeconds = 60;
 
 EncodedChunk EncodeChunk(const ChunkedAudioInput& input, const ChunkPlan& plan, size_t chunk,
@@ -61,9 +65,11 @@ EncodedChunk EncodeChunk(const ChunkedAudioInput& input, const ChunkPlan& plan, 
 
 }  // namespace
 
-int DefaultAudioWorkers() {
+int DefaultAudioWorkers(int sampleRate, int channels) {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 2, 1, kMaxAudioWorkers);
+  const auto needed = static_cast<int>(std::min<int64_t>(
+      kMaxAudioWorkers, kWorkersPer8kHzChannel * ((int64_t{sampleRate} * channels + 7999) / 8000)));
+  return std::max(1, std::min(needed, cores - 2));
 }
 
 int64_t DefaultChunkFrames(int sampleRate, int frameSize) {

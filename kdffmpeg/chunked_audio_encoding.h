@@ -34,8 +34,9 @@ struct AudioChunking {
   int64_t chunkFrames = 1;  ///< AAC frames in each chunk; raised to what a splice needs
 };
 
-/// How the machine's cores split: the video and the muxer keep one each.
-int DefaultAudioWorkers();
+/// As many workers as keep the audio ahead of the video, on the cores that
+/// the video's reader and the muxer leave.
+int DefaultAudioWorkers(int sampleRate, int channels);
 /// About a minute of frames at `sampleRate`.
 int64_t DefaultChunkFrames(int sampleRate, int frameSize);
 
