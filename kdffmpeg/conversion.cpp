@@ -116,7 +116,8 @@ base::Error RawToMp4(const ConversionRequest& request) {
     if (!audioHost) return audioHost.error();
     auto opened = AudioEncoder::Open(
         *audioHost, request.audioPath,
-        {request.audioCodec, request.sampleRate, request.channels, request.enhance});
+        {request.audioCodec, request.sampleRate, request.channels, request.enhance},
+        request.audioChunking);
     if (!opened) return opened.error();
     audio = std::move(*opened);
   }

@@ -1,9 +1,11 @@
 // conversion.h - one conversion of raw recorder streams into an MP4 file.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/error.h"
+#include "kdffmpeg/chunked_audio_encoding.h"
 
 namespace kd::kdffmpeg {
 
@@ -27,6 +29,8 @@ struct ConversionRequest {
   bool enhance = false;
   std::string aspect;  ///< empty: picture unchanged
   std::string outputPath;
+  /// Unset: chunks of about a minute on the cores to spare. Tests cut finer.
+  std::optional<AudioChunking> audioChunking;
 };
 
 /// Writes the MP4 file. The file appears at the output path only when the

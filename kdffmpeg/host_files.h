@@ -5,6 +5,7 @@
 // system; failures carry the system's own text.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 /// Opens an existing file for binary reading.
 base::Result<FilePtr> OpenForReading(const std::string& path);
+
+/// Moves the file's position to `offset` bytes from its start, which may lie
+/// past its end (reading there gives nothing).
+base::Error SeekTo(std::FILE* file, uint64_t offset);
 
 /// Creates an empty file at `path` unless something has that name: true
 /// when created, false when the name is taken.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "kdffmpeg/host_files.h"
@@ -13,6 +14,13 @@ base::Result<FilePtr> OpenForReading(const std::string& path) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return base::Error::Fail(std::strerror(errno));
   return file;
+}
+
+base::Error SeekTo(std::FILE* file, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return base::Error::Fail(std::strerror(EINVAL));
+  if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
+    return base::Error::Fail(std::strerror(errno));
+  return {};
 }
 
 base::Result<bool> CreateNewFile(const std::string& path) {

@@ -2,6 +2,8 @@
 // UTF-16 name so that any folder name works.
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -31,6 +33,14 @@ base::Result<FilePtr> OpenForReading(const std::string& path) {
   FilePtr file(_wfopen(Wide(path).c_str(), L"rb"));
   if (!file) return base::Error::Fail(std::system_category().message(errno));
   return file;
+}
+
+base::Error SeekTo(std::FILE* file, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX))
+    return base::Error::Fail(std::system_category().message(EINVAL));
+  if (_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) != 0)
+    return base::Error::Fail(std::system_category().message(errno));
+  return {};
 }
 
 base::Result<bool> CreateNewFile(const std::string& path) {

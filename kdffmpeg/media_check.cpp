@@ -82,8 +82,10 @@ base::Result<std::vector<std::string>> VideoFrameMd5(const std::string& path,
   return sums;
 }
 
-base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path) {
-  auto out = Run("ffmpeg -nostdin -v error -i " + Quote(path) +
+base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path,
+                                               const std::string& inputOptions) {
+  const std::string options = inputOptions.empty() ? "" : inputOptions + " ";
+  auto out = Run("ffmpeg -nostdin -v error " + options + "-i " + Quote(path) +
                  " -map 0:a:0 -ac 1 -f s16le -acodec pcm_s16le -");
   if (!out) return out.error();
   std::vector<int16_t> samples(out->size() / 2);
@@ -92,6 +94,22 @@ base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path) {
                                       (static_cast<uint8_t>((*out)[2 * i + 1]) << 8));
   }
   return samples;
+}
+
+base::Result<std::vector<PacketTime>> PacketTimes(const std::string& path,
+                                                  const std::string& stream) {
+  auto out = Run("ffprobe -v error -select_streams " + stream +
+                 " -show_entries packet=pts,duration -of csv=p=0 " + Quote(path));
+  if (!out) return out.error();
+  std::vector<PacketTime> times;
+  std::istringstream lines(*out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    times.push_back({std::atoll(line.c_str()), std::atoll(line.c_str() + comma + 1)});
+  }
+  return times;
 }
 
 base::Result<std::vector<double>> FlashTimes(const std::string& path) {

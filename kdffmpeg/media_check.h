@@ -27,7 +27,18 @@ base::Result<std::vector<std::string>> VideoFrameMd5(const std::string& path,
                                                      const std::string& inputFormat = "");
 
 /// The first audio stream decoded to mono 16-bit samples at its own rate.
-base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path);
+/// `inputOptions` describe a raw input ("-f alaw -ar 8000 -ac 1"), or "".
+base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path,
+                                               const std::string& inputOptions = "");
+
+/// The pts and duration of each packet of a stream ("a:0"), in its time base.
+struct PacketTime {
+  int64_t pts = 0;
+  int64_t duration = 0;
+  friend bool operator==(const PacketTime&, const PacketTime&) = default;
+};
+base::Result<std::vector<PacketTime>> PacketTimes(const std::string& path,
+                                                  const std::string& stream);
 
 /// The presentation times (seconds) of the white flashes in the first video
 /// stream: each run of frames whose average luma is above 200 counts once,
