@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "kdffmpeg/aspect.h"
 #include "kdffmpeg/audio_encoder.h"
@@ -100,11 +101,8 @@ base::Error Validate(const ConversionRequest& request) {
   return {};
 }
 
-}  // namespace
-
-base::Error RawToMp4(const ConversionRequest& request) {
-  if (auto err = Validate(request)) return err;
-
+// Converts into a new temporary file beside the output, left in `temp`.
+base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>& temp) {
   auto videoHost = HostPath(request.videoPath);
   if (!videoHost) return videoHost.error();
   auto video = VideoInput::Open(*videoHost, request.videoPath, request.videoCodec);
@@ -132,8 +130,9 @@ base::Error RawToMp4(const ConversionRequest& request) {
 
   auto outputHost = HostPath(request.outputPath);
   if (!outputHost) return outputHost.error();
-  auto temp = TempOutput::Create(*outputHost, request.outputPath);
-  if (!temp) return temp.error();
+  auto created = TempOutput::Create(*outputHost, request.outputPath);
+  if (!created) return created.error();
+  temp.emplace(std::move(*created));
   auto writer = Mp4Writer::Create(temp->Path(), request.outputPath);
   if (!writer) return writer.error();
 
@@ -199,7 +198,17 @@ base::Error RawToMp4(const ConversionRequest& request) {
   if (audioWorker) {
     if (auto err = audioWorker->Join()) return err;
   }
-  if (auto err = writer->Finish()) return err;
+  return writer->Finish();
+}
+
+}  // namespace
+
+base::Error RawToMp4(const ConversionRequest& request) {
+  if (auto err = Validate(request)) return err;
+  std::optional<TempOutput> temp;
+  // The conversion's threads and buffers are gone before the check decodes a
+  // picture, so that the two never take memory at the same time.
+  if (auto err = WriteMp4(request, temp)) return err;
   // Never call a file done that no player could open.
   if (auto err = CheckFirstPicture(temp->Path(), request.videoPath)) return err;
   return temp->Commit();
