@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "base/file.h"
+#include "converter/buffered_writer.h"
 #include "converter/bv_parse.h"
 #include "converter/library.h"
 #include "converter/open_input.h"
 #include "converter/paths.h"
+#include "converter/read_ahead.h"
 #include "converter/temp_files.h"
 
 namespace kd::converter {
@@ -42,8 +44,8 @@ base::Error bvConvert(std::string_view input, std::string_view output, std::stri
 // are closed, then the folder is removed; the caller then closes the input.
 base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
                       bool enhance) {
-  FileSource source(input);
-  BufferedReader reader(source);
+  FileSource file(input);
+  ReadAhead reader(file);
   base::Result<BVHead> head = readBVHead(reader);
   if (!head) return head.error();
 

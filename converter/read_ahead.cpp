@@ -1,0 +1,62 @@
+// read_ahead.cpp - the read-ahead thread and the lending of its buffers.
+#include "converter/read_ahead.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace kd::converter {
+
+ReadAhead::ReadAhead(ByteSource& upstream, ReadAheadLayout layout)
+    : upstream_(upstream),
+      bufferSize_(std::max<size_t>(layout.bufferSize, 1)),
+      empty_(std::max<size_t>(layout.bufferCount, 1)),
+      filled_(std::max<size_t>(layout.bufferCount, 1)) {
+  for (size_t i = 0; i < std::max<size_t>(layout.bufferCount, 1); ++i) {
+    (void)empty_.Send(Chunk{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0, {}});
+  }
+  thread_ = std::thread([this] { fill(); });
+}
+
+ReadAhead::~ReadAhead() {
+  stop_ = true;
+  // Closed channels fail the thread's next send; a receive on them still
+  // drains what is buffered, hence the flag.
+  empty_.Close();
+  filled_.Close();
+  thread_.join();
+}
+
+void ReadAhead::fill() {
+  for (;;) {
+    std::optional<Chunk> chunk = empty_.Receive();
+    if (!chunk || stop_) return;
+    base::Result<size_t> got = upstream_.read({chunk->data.get(), bufferSize_});
+    chunk->size = got ? *got : 0;
+    chunk->error = got ? base::Error() : got.error();
+    const bool last = chunk->size == 0;
+    if (!filled_.Send(std::move(*chunk)) || last) return;
+  }
+}
+
+base::Result<std::span<const uint8_t>> ReadAhead::next(size_t maxBytes) {
+  if (!over_ && lentFrom_ == lent_.size) {
+    // The buffer lent last is done with: back to the thread. There is room,
+    // since no more buffers exist than the channel holds.
+    if (lent_.data) (void)empty_.Send(std::move(lent_));
+    std::optional<Chunk> chunk = filled_.Receive();
+    lent_ = chunk ? std::move(*chunk) : Chunk{};
+    lentFrom_ = 0;
+    over_ = lent_.size == 0;
+  }
+  if (over_) {
+    if (lent_.error) return lent_.error;
+    return std::span<const uint8_t>();
+  }
+  const size_t n = std::min(maxBytes, lent_.size - lentFrom_);
+  const std::span<const uint8_t> out(lent_.data.get() + lentFrom_, n);
+  lentFrom_ += n;
+  return out;
+}
+
+}  // namespace kd::converter
