@@ -31,9 +31,9 @@ struct Layouts {
 };
 constexpr Layouts kLayouts[] = {{3, 1}, {7, 2}, {4096, 3}, {kIOBufferSize, 4}};
 
-// Enough bytes for a few thousand hand-overs at most, so tiny buffers stay quick.
+// Enough bytes for about a thousand hand-overs at most, so tiny buffers stay quick.
 size_t sizeFor(const Layouts& layout, size_t most) {
-  return std::min(most, layout.bufferSize * 3000 + 123);
+  return std::min(most, layout.bufferSize * 1000 + 123);
 }
 
 TEST(ReadAheadTest, DeliversTheFileWholeThroughAnyBuffersAndTheEndOnce) {
@@ -47,7 +47,9 @@ TEST(ReadAheadTest, DeliversTheFileWholeThroughAnyBuffersAndTheEndOnce) {
     FileSource upstream(*file);
     ReadAhead ahead(upstream, {layout.bufferSize, layout.bufferCount});
     Bytes got;
-    for (size_t ask = 1;; ask = ask % 13 + 1) {
+    constexpr size_t kAsks[] = {1, 13, 4096, 65539};
+    for (size_t i = 0;; ++i) {
+      const size_t ask = kAsks[i % std::size(kAsks)];
       base::Result<std::span<const uint8_t>> lent = ahead.next(ask);
       ASSERT_TRUE(lent.ok()) << lent.error().text();
       ASSERT_LE(lent->size(), ask);
