@@ -46,6 +46,13 @@ BufferedWriter::Buffer BufferedWriter::take() {
     spare_.pop_back();
     return buffer;
   }
+  // One the thread is done with, before making another.
+  if (inFlight_ > 0) {
+    if (std::optional<Buffer> back = written_.TryReceive()) {
+      --inFlight_;
+      return std::move(*back);
+    }
+  }
   if (allocated_ < bufferCount_) {
     ++allocated_;
     return Buffer{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0};

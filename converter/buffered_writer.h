@@ -28,7 +28,7 @@ namespace kd::converter {
 
 struct WriteBehindLayout {
   size_t bufferSize = kIOBufferSize;  ///< bytes per write to the file
-  size_t bufferCount = 3;             ///< buffers at most: one filling, the rest written behind
+  size_t bufferCount = 4;             ///< buffers at most: one filling, the rest written behind
 };
 
 class BufferedWriter {
