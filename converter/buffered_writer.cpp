@@ -12,32 +12,19 @@ BufferedWriter::BufferedWriter(base::File& file, WriteBehindLayout layout)
     : file_(file),
       bufferSize_(std::max<size_t>(layout.bufferSize, 1)),
       bufferCount_(std::max<size_t>(layout.bufferCount, 1)),
-      full_(bufferCount_),
-      written_(bufferCount_),
-      thread_([this] { drain(); }) {}
+      relay_(bufferCount_, [this](Buffer& buffer) { return drain(buffer); }) {}
 
-BufferedWriter::~BufferedWriter() {
-  stop_ = true;
-  // A receive on a closed channel still drains what is buffered, hence the
-  // flag.
-  full_.Close();
-  written_.Close();
-  thread_.join();
-}
+BufferedWriter::~BufferedWriter() = default;
 
-void BufferedWriter::drain() {
-  for (;;) {
-    std::optional<Buffer> buffer = full_.Receive();
-    if (!buffer || stop_) return;
-    if (!failed_.load(std::memory_order_acquire)) {
-      if (base::Error err = file_.Write({buffer->data.get(), buffer->size})) {
-        error_ = std::move(err);
-        failed_.store(true, std::memory_order_release);
-      }
+bool BufferedWriter::drain(Buffer& buffer) {
+  if (!failed_.load(std::memory_order_acquire)) {
+    if (base::Error err = file_.Write({buffer.data.get(), buffer.size})) {
+      error_ = std::move(err);
+      failed_.store(true, std::memory_order_release);
     }
-    buffer->size = 0;
-    if (!written_.Send(std::move(*buffer))) return;
   }
+  buffer.size = 0;
+  return true;
 }
 
 BufferedWriter::Buffer BufferedWriter::take() {
@@ -48,7 +35,7 @@ BufferedWriter::Buffer BufferedWriter::take() {
   }
   // One the thread is done with, before making another.
   if (inFlight_ > 0) {
-    if (std::optional<Buffer> back = written_.TryReceive()) {
+    if (std::optional<Buffer> back = relay_.tryTake()) {
       --inFlight_;
       return std::move(*back);
     }
@@ -58,15 +45,14 @@ BufferedWriter::Buffer BufferedWriter::take() {
     return Buffer{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0};
   }
   // All are with the thread: wait for the oldest.
-  std::optional<Buffer> back = written_.Receive();
+  std::optional<Buffer> back = relay_.take();
   --inFlight_;
   return back ? std::move(*back)
               : Buffer{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0};
 }
 
 void BufferedWriter::handOff() {
-  // There is room: no more buffers exist than the channel holds.
-  (void)full_.Send(std::exchange(filling_, Buffer{}));
+  relay_.give(std::exchange(filling_, Buffer{}));
   ++inFlight_;
 }
 
@@ -86,7 +72,7 @@ base::Error BufferedWriter::write(std::span<const uint8_t> bytes) {
 base::Error BufferedWriter::flush() {
   if (filling_.size > 0) handOff();
   for (; inFlight_ > 0; --inFlight_) {
-    std::optional<Buffer> back = written_.Receive();
+    std::optional<Buffer> back = relay_.take();
     if (back) spare_.push_back(std::move(*back));
   }
   if (failed_.load(std::memory_order_acquire)) return error_;

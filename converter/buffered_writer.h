@@ -16,12 +16,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <thread>
 #include <vector>
 
-#include "base/channel.h"
 #include "base/error.h"
 #include "base/file.h"
+#include "converter/buffer_relay.h"
 #include "converter/byte_source.h"
 
 namespace kd::converter {
@@ -53,7 +52,7 @@ class BufferedWriter {
 
   Buffer take();  // a buffer to fill: spare, new, or back from the thread
   void handOff();
-  void drain();  // the thread
+  bool drain(Buffer& buffer);  // on the thread
 
   base::File& file_;
   const size_t bufferSize_;
@@ -62,12 +61,9 @@ class BufferedWriter {
   size_t inFlight_ = 0;        // handed to the thread and not yet back
   std::vector<Buffer> spare_;  // back from the thread, to fill again
   Buffer filling_;
-  base::Channel<Buffer> full_;     // to the thread, in order
-  base::Channel<Buffer> written_;  // back from it
-  std::atomic<bool> stop_{false};
   std::atomic<bool> failed_{false};
-  base::Error error_;   // set once by the thread, before failed_
-  std::thread thread_;  // last: starts once the rest exists
+  base::Error error_;          // set once by the thread, before failed_
+  BufferRelay<Buffer> relay_;  // last: its thread starts once the rest exists
 };
 
 }  // namespace kd::converter

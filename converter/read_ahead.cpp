@@ -10,41 +10,27 @@ namespace kd::converter {
 ReadAhead::ReadAhead(ByteSource& upstream, ReadAheadLayout layout)
     : upstream_(upstream),
       bufferSize_(std::max<size_t>(layout.bufferSize, 1)),
-      empty_(std::max<size_t>(layout.bufferCount, 1)),
-      filled_(std::max<size_t>(layout.bufferCount, 1)) {
+      relay_(std::max<size_t>(layout.bufferCount, 1),
+             [this](Chunk& chunk) { return fill(chunk); }) {
   for (size_t i = 0; i < std::max<size_t>(layout.bufferCount, 1); ++i) {
-    (void)empty_.Send(Chunk{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0, {}});
+    relay_.give(Chunk{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0, {}});
   }
-  thread_ = std::thread([this] { fill(); });
 }
 
-ReadAhead::~ReadAhead() {
-  stop_ = true;
-  // Closed channels fail the thread's next send; a receive on them still
-  // drains what is buffered, hence the flag.
-  empty_.Close();
-  filled_.Close();
-  thread_.join();
-}
+ReadAhead::~ReadAhead() = default;
 
-void ReadAhead::fill() {
-  for (;;) {
-    std::optional<Chunk> chunk = empty_.Receive();
-    if (!chunk || stop_) return;
-    base::Result<size_t> got = upstream_.read({chunk->data.get(), bufferSize_});
-    chunk->size = got ? *got : 0;
-    chunk->error = got ? base::Error() : got.error();
-    const bool last = chunk->size == 0;
-    if (!filled_.Send(std::move(*chunk)) || last) return;
-  }
+bool ReadAhead::fill(Chunk& chunk) {
+  base::Result<size_t> got = upstream_.read({chunk.data.get(), bufferSize_});
+  chunk.size = got ? *got : 0;
+  chunk.error = got ? base::Error() : got.error();
+  return chunk.size > 0;
 }
 
 base::Result<std::span<const uint8_t>> ReadAhead::next(size_t maxBytes) {
   if (!over_ && lentFrom_ == lent_.size) {
-    // The buffer lent last is done with: back to the thread. There is room,
-    // since no more buffers exist than the channel holds.
-    if (lent_.data) (void)empty_.Send(std::move(lent_));
-    std::optional<Chunk> chunk = filled_.Receive();
+    // The buffer lent last is done with: back to the thread.
+    if (lent_.data) relay_.give(std::move(lent_));
+    std::optional<Chunk> chunk = relay_.take();
     lent_ = chunk ? std::move(*chunk) : Chunk{};
     lentFrom_ = 0;
     over_ = lent_.size == 0;

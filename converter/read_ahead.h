@@ -9,15 +9,13 @@
 // the input.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <thread>
 
-#include "base/channel.h"
 #include "base/error.h"
+#include "converter/buffer_relay.h"
 #include "converter/byte_source.h"
 
 namespace kd::converter {
@@ -46,17 +44,14 @@ class ReadAhead final : public LendingSource {
     base::Error error;  // the read's failure
   };
 
-  void fill();  // the thread
+  bool fill(Chunk& chunk);  // on the thread
 
   ByteSource& upstream_;
   const size_t bufferSize_;
-  base::Channel<Chunk> empty_;   // buffers for the thread to fill
-  base::Channel<Chunk> filled_;  // filled buffers, in the order read
-  std::atomic<bool> stop_{false};
-  Chunk lent_;           // the buffer being lent out
-  size_t lentFrom_ = 0;  // its first byte not yet lent
-  bool over_ = false;    // lent_ holds the end or the error, for good
-  std::thread thread_;   // last: starts once the rest exists
+  Chunk lent_;                // the buffer being lent out
+  size_t lentFrom_ = 0;       // its first byte not yet lent
+  bool over_ = false;         // lent_ holds the end or the error, for good
+  BufferRelay<Chunk> relay_;  // last: its thread starts once the rest exists
 };
 
 }  // namespace kd::converter
