@@ -10,7 +10,6 @@
 #include "converter/library.h"
 #include "converter/open_input.h"
 #include "converter/paths.h"
-#include "converter/read_ahead.h"
 #include "converter/temp_files.h"
 
 namespace kd::converter {
@@ -45,8 +44,8 @@ base::Error bvConvert(std::string_view input, std::string_view output, std::stri
 base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
                       bool enhance) {
   FileSource file(input);
-  std::optional<ReadAhead> reader(std::in_place, file);
-  base::Result<BVHead> head = readBVHead(*reader);
+  BufferedReader reader(file);
+  base::Result<BVHead> head = readBVHead(reader);
   if (!head) return head.error();
 
   const bool video =
@@ -76,7 +75,7 @@ base::Error bvConvert(base::File& input, std::string_view output, std::string_vi
 
   TimestampRange timestamps;
   uint64_t audioFrames = 0;
-  base::Error walk = iterBV(*reader, [&](const BVFrameHeader& frame, BVPayload& payload) {
+  base::Error walk = iterBV(reader, [&](const BVFrameHeader& frame, BVPayload& payload) {
     BufferedWriter* sink = nullptr;
     if ((frame.type == 1 || frame.type == 2) && videoOut) {
       sink = &*videoOut;
@@ -105,7 +104,6 @@ base::Error bvConvert(base::File& input, std::string_view output, std::string_vi
   // then the conversion's.
   videoOut.reset();
   audioOut.reset();
-  reader.reset();
   const double frameRate = bvFrameRate(timestamps.count, timestamps.first, timestamps.last);
   if (!video) {
     return base::Error::Fail("BV audio-only conversion is not supported by library backend");

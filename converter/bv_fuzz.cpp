@@ -1,7 +1,6 @@
 // bv_fuzz.cpp - the BV header and frame walk over any bytes, read in pieces
 // of any size: every payload reaches the callback whole, or the walk fails
 // with one of its texts.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -19,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   const size_t readSize = takeSize(bytes, 1, 24736, 1);
   const size_t bufferSize = takeSize(bytes, 1, 8192, 1);
-  // Pieces as small as the smaller of the two sizes.
-  MemorySource reader(bytes, std::min(readSize, bufferSize));
+  MemorySource source(bytes, readSize);
+  BufferedReader reader(source, bufferSize);
   kd::base::Result<BVHead> head = readBVHead(reader);
   if (!head) {
     if (!kTexts.contains(head.error().text())) __builtin_trap();

@@ -1,12 +1,13 @@
 // byte_source.h - where the readers get their bytes: an open file, a
-// read-ahead over one, or bytes in memory (for tests and fuzzers, in reads of
-// a chosen size).
+// buffered reader or a read-ahead (read_ahead.h) over one, or bytes in memory (for tests and
+// fuzzers, in reads of a chosen size).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "base/error.h"
@@ -61,6 +62,35 @@ class FileSource final : public ByteSource {
 
  private:
   base::File& file_;
+};
+
+/// Lends the bytes of `source` through a buffer of its own, read on the
+/// caller's thread: for a reader whose own work is light, reading ahead on a
+/// thread measured no faster and cost more processor time.
+class BufferedReader final : public LendingSource {
+ public:
+  explicit BufferedReader(ByteSource& source, size_t bufferSize = kIOBufferSize)
+      : source_(source),
+        buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)),
+        bufferSize_(bufferSize) {}
+  base::Result<std::span<const uint8_t>> next(size_t maxBytes) override {
+    if (begin_ == end_) {
+      base::Result<size_t> got = source_.read({buffer_.get(), bufferSize_});
+      if (!got) return got.error();
+      begin_ = 0;
+      end_ = *got;
+    }
+    const std::span<const uint8_t> out(buffer_.get() + begin_, std::min(maxBytes, end_ - begin_));
+    begin_ += out.size();
+    return out;
+  }
+
+ private:
+  ByteSource& source_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t bufferSize_;
+  size_t begin_ = 0;  // first byte not yet lent
+  size_t end_ = 0;    // one past the last byte read
 };
 
 class MemorySource final : public LendingSource {
