@@ -21,13 +21,15 @@
 #include "base/error.h"
 #include "base/file.h"
 #include "converter/buffer_relay.h"
-#include "converter/byte_source.h"
 
 namespace kd::converter {
 
 struct WriteBehindLayout {
-  size_t bufferSize = kIOBufferSize;  ///< bytes per write to the file
-  size_t bufferCount = 4;             ///< buffers at most: one filling, the rest written behind
+  /// Bytes per write to the file. Buffers of 1 MiB, filled on one core and
+  /// copied into the file by another, measured several times slower in the
+  /// system's copy than these.
+  size_t bufferSize = 256 * 1024;
+  size_t bufferCount = 8;  ///< buffers at most: one filling, the rest written behind
 };
 
 class BufferedWriter {
