@@ -43,8 +43,8 @@ base::Error bvConvert(std::string_view input, std::string_view output, std::stri
 // are closed, then the folder is removed; the caller then closes the input.
 base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
                       bool enhance) {
-  FileSource file(input);
-  BufferedReader reader(file);
+  FileSource source(input);
+  BufferedReader reader(source);
   base::Result<BVHead> head = readBVHead(reader);
   if (!head) return head.error();
 
