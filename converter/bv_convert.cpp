@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/file.h"
+#include "converter/buffered_writer.h"
 #include "converter/bv_parse.h"
 #include "converter/library.h"
 #include "converter/open_input.h"
@@ -99,6 +100,10 @@ base::Error bvConvert(base::File& input, std::string_view output, std::string_vi
     if (auto err = audioOut->flush()) return err;
     if (auto err = audioFile->file.Close()) return err;
   }
+  // Their threads and buffers are done with; the library's peak memory is
+  // then the conversion's.
+  videoOut.reset();
+  audioOut.reset();
   const double frameRate = bvFrameRate(timestamps.count, timestamps.first, timestamps.last);
   if (!video) {
     return base::Error::Fail("BV audio-only conversion is not supported by library backend");

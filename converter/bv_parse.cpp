@@ -50,9 +50,9 @@ base::Result<BVFrameHeader> decodeBVFrameHeader(
   return BVFrameHeader{*type, *payloadSize, *timestamp};
 }
 
-base::Result<BVHead> readBVHead(BufferedReader& reader) {
+base::Result<BVHead> readBVHead(LendingSource& reader) {
   std::array<uint8_t, kBVHeadSize> bytes;
-  base::Result<size_t> got = reader.readFull(bytes);
+  base::Result<size_t> got = readFull(reader, bytes);
   if (!got) return got.error();
   if (*got < bytes.size()) return shortReadError(*got);
   return decodeBVHead(bytes);
@@ -74,10 +74,10 @@ base::Error BVPayload::skip() {
   return forEachChunk([](std::span<const uint8_t>) { return base::Error(); });
 }
 
-base::Error iterBV(BufferedReader& reader, const BVFrameCallback& onFrame) {
+base::Error iterBV(LendingSource& reader, const BVFrameCallback& onFrame) {
   for (;;) {
     std::array<uint8_t, kBVFrameHeaderSize> bytes;
-    base::Result<size_t> got = reader.readFull(bytes);
+    base::Result<size_t> got = readFull(reader, bytes);
     if (!got) return got.error();
     if (*got == 0) return {};
     if (*got < bytes.size()) return base::Error::Fail("unexpected EOF");

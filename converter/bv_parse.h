@@ -8,7 +8,7 @@
 #include <span>
 
 #include "base/error.h"
-#include "converter/stream_io.h"
+#include "converter/byte_source.h"
 
 namespace kd::converter {
 
@@ -53,19 +53,19 @@ base::Result<BVHead> decodeBVHead(std::span<const uint8_t, kBVHeadSize> bytes);
 /// Decodes a frame header; fails on a wrong magic or an oversized payload.
 base::Result<BVFrameHeader> decodeBVFrameHeader(std::span<const uint8_t, kBVFrameHeaderSize> bytes);
 
-base::Result<BVHead> readBVHead(BufferedReader& reader);
+base::Result<BVHead> readBVHead(LendingSource& reader);
 
-/// A frame's payload, handed out in pieces through the reader's buffer.
+/// A frame's payload, handed out in pieces as the source lends them.
 class BVPayload {
  public:
-  BVPayload(BufferedReader& reader, uint32_t size) : reader_(reader), left_(size), size_(size) {}
+  BVPayload(LendingSource& reader, uint32_t size) : reader_(reader), left_(size), size_(size) {}
   /// Calls `sink` with each piece, in order, until the payload is consumed.
   base::Error forEachChunk(const std::function<base::Error(std::span<const uint8_t>)>& sink);
   /// Reads and drops what is left.
   base::Error skip();
 
  private:
-  BufferedReader& reader_;
+  LendingSource& reader_;
   uint32_t left_;
   uint32_t size_;
 };
@@ -73,7 +73,7 @@ class BVPayload {
 using BVFrameCallback = std::function<base::Error(const BVFrameHeader&, BVPayload&)>;
 
 /// Walks the frames in file order; an error of the callback ends the walk.
-base::Error iterBV(BufferedReader& reader, const BVFrameCallback& onFrame);
+base::Error iterBV(LendingSource& reader, const BVFrameCallback& onFrame);
 
 /// The frame rate of video frames whose timestamps span [first, last].
 double bvFrameRate(uint64_t count, uint64_t first, uint64_t last);

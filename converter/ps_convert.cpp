@@ -4,11 +4,12 @@
 #include "converter/ps_convert.h"
 
 #include "base/path.h"
+#include "converter/buffered_writer.h"
 #include "converter/library.h"
 #include "converter/open_input.h"
 #include "converter/paths.h"
 #include "converter/ps_parse.h"
-#include "converter/stream_io.h"
+#include "converter/read_ahead.h"
 #include "converter/temp_files.h"
 
 namespace kd::converter {
@@ -35,7 +36,8 @@ ExtractResult extractMPEGPSAudio(base::File& input, std::string_view output) {
     total += payload.size();
     return base::Error();
   };
-  FileSource source(input);
+  FileSource file(input);
+  ReadAhead source(file);
   if (auto err =
           readCarried(source, kPSExtractLayout, [&](std::span<const uint8_t> bytes, bool final) {
             return scanAudioPackets(bytes, final, sink);

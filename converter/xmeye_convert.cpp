@@ -4,11 +4,12 @@
 
 #include "base/filesystem.h"
 #include "base/path.h"
+#include "converter/buffered_writer.h"
 #include "converter/codec_sniff.h"
 #include "converter/library.h"
 #include "converter/open_input.h"
 #include "converter/paths.h"
-#include "converter/stream_io.h"
+#include "converter/read_ahead.h"
 #include "converter/temp_files.h"
 #include "converter/xmeye_parse.h"
 
@@ -38,7 +39,8 @@ base::Result<XMParseResult> parseXM(base::File& input) {
   XMFrameParser parser([&](std::span<const uint8_t> b) { return videoOut.write(b); },
                        [&](std::span<const uint8_t> b) { return audioOut.write(b); });
 
-  FileSource source(input);
+  FileSource file(input);
+  ReadAhead source(file);
   if (auto err = readCarried(
           source, kXMCarryLayout,
           [&](std::span<const uint8_t> bytes, bool final) { return parser.parse(bytes, final); })) {
