@@ -101,8 +101,9 @@ base::Result<int64_t> DenoiserDelay(const FilterLibrary& av, int sampleRate) {
   if (int rc = av.av_buffersrc_add_frame(source, click.get()); rc < 0) {
     return CodecFailure("filter", rc);
   }
-  if (int rc = av.av_buffersrc_add_frame(source, nullptr); rc < 0)
+  if (int rc = av.av_buffersrc_add_frame(source, nullptr); rc < 0) {
     return CodecFailure("filter", rc);
+  }
 
   FramePtr out = NewFrame();
   if (!out) return base::Error::Fail("out of memory");
