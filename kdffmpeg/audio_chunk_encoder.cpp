@@ -1,4 +1,5 @@
-// audio_chunk_encoder.cpp - G.711 to AAC-LC through libavcodec and libavfilter.
+// audio_chunk_encoder.cpp - G.711 to AAC-LC through libavcodec, filtered
+// through libavfilter when asked.
 #include "kdffmpeg/audio_chunk_encoder.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include "kdffmpeg/conversion.h"
 
 extern "C" {
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
@@ -31,23 +30,24 @@ base::Error CodecFailure(const char* what, int rc) {
 }
 
 // The graph from a source of `sourceArgs` through the chain's text to a sink.
-base::Error BuildGraph(AVFilterGraph* graph, const std::string& sourceArgs,
+base::Error BuildGraph(const FilterLibrary& av, AVFilterGraph* graph, const std::string& sourceArgs,
                        const std::string& chain, AVFilterContext** sourceOut,
                        AVFilterContext** sinkOut) {
-  if (int rc = avfilter_graph_create_filter(sourceOut, avfilter_get_by_name("abuffer"), "in",
-                                            sourceArgs.c_str(), nullptr, graph);
+  if (int rc = av.avfilter_graph_create_filter(sourceOut, av.avfilter_get_by_name("abuffer"), "in",
+                                               sourceArgs.c_str(), nullptr, graph);
       rc < 0) {
     return CodecFailure("filter source", rc);
   }
-  if (int rc = avfilter_graph_create_filter(sinkOut, avfilter_get_by_name("abuffersink"), "out",
-                                            nullptr, nullptr, graph);
+  if (int rc = av.avfilter_graph_create_filter(sinkOut, av.avfilter_get_by_name("abuffersink"),
+                                               "out", nullptr, nullptr, graph);
       rc < 0) {
     return CodecFailure("filter sink", rc);
   }
   AVFilterContext* source = *sourceOut;
   AVFilterContext* sink = *sinkOut;
-  FilterInOutPtr outputs(avfilter_inout_alloc());
-  FilterInOutPtr inputs(avfilter_inout_alloc());
+  const FilterInOutDeleter freeInOut{av.avfilter_inout_free};
+  FilterInOutPtr outputs(av.avfilter_inout_alloc(), freeInOut);
+  FilterInOutPtr inputs(av.avfilter_inout_alloc(), freeInOut);
   if (!outputs || !inputs) return base::Error::Fail("out of memory");
   outputs->name = av_strdup("in");
   outputs->filter_ctx = source;
@@ -55,12 +55,13 @@ base::Error BuildGraph(AVFilterGraph* graph, const std::string& sourceArgs,
   inputs->filter_ctx = sink;
   AVFilterInOut* outputsRaw = outputs.release();
   AVFilterInOut* inputsRaw = inputs.release();
-  const int rc = avfilter_graph_parse_ptr(graph, chain.c_str(), &inputsRaw, &outputsRaw, nullptr);
+  const int rc =
+      av.avfilter_graph_parse_ptr(graph, chain.c_str(), &inputsRaw, &outputsRaw, nullptr);
   // The parser consumes what it links and hands back the rest.
   outputs.reset(outputsRaw);
   inputs.reset(inputsRaw);
   if (rc < 0) return CodecFailure("filter setup", rc);
-  if (int configured = avfilter_graph_config(graph, nullptr); configured < 0) {
+  if (int configured = av.avfilter_graph_config(graph, nullptr); configured < 0) {
     return CodecFailure("filter setup", configured);
   }
   return {};
@@ -69,8 +70,8 @@ base::Error BuildGraph(AVFilterGraph* graph, const std::string& sourceArgs,
 // The denoiser hands each sample out a window's hop late and keeps its last
 // hop. The hop depends on the rate, so it is measured: a click sent through
 // the denoiser alone comes out where its delay puts it.
-base::Result<int64_t> DenoiserDelay(int sampleRate) {
-  FilterGraphPtr graph(avfilter_graph_alloc());
+base::Result<int64_t> DenoiserDelay(const FilterLibrary& av, int sampleRate) {
+  FilterGraphPtr graph(av.avfilter_graph_alloc(), {av.avfilter_graph_free});
   if (!graph) return base::Error::Fail("out of memory");
   graph->nb_threads = 1;
   AVFilterContext* source = nullptr;
@@ -78,7 +79,7 @@ base::Result<int64_t> DenoiserDelay(int sampleRate) {
   const std::string rate = std::to_string(sampleRate);
   const std::string sourceArgs =
       "time_base=1/" + rate + ":sample_rate=" + rate + ":sample_fmt=flt:channel_layout=mono";
-  if (auto err = BuildGraph(graph.get(), sourceArgs,
+  if (auto err = BuildGraph(av, graph.get(), sourceArgs,
                             std::string(kDenoise) + ",aformat=sample_fmts=flt", &source, &sink)) {
     return err;
   }
@@ -97,10 +98,12 @@ base::Result<int64_t> DenoiserDelay(int sampleRate) {
   auto* samples = reinterpret_cast<float*>(click->data[0]);
   std::fill(samples, samples + click->nb_samples, 0.0f);
   samples[clickAt] = 0.9f;
-  if (int rc = av_buffersrc_add_frame(source, click.get()); rc < 0) {
+  if (int rc = av.av_buffersrc_add_frame(source, click.get()); rc < 0) {
     return CodecFailure("filter", rc);
   }
-  if (int rc = av_buffersrc_add_frame(source, nullptr); rc < 0) return CodecFailure("filter", rc);
+  if (int rc = av.av_buffersrc_add_frame(source, nullptr); rc < 0) {
+    return CodecFailure("filter", rc);
+  }
 
   FramePtr out = NewFrame();
   if (!out) return base::Error::Fail("out of memory");
@@ -108,7 +111,7 @@ base::Result<int64_t> DenoiserDelay(int sampleRate) {
   int64_t loudest = clickAt;
   float loudestLevel = 0;
   for (;;) {
-    const int rc = av_buffersink_get_frame(sink, out.get());
+    const int rc = av.av_buffersink_get_frame(sink, out.get());
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
     if (rc < 0) return CodecFailure("filter", rc);
     const auto* got = reinterpret_cast<const float*>(out->data[0]);
@@ -126,11 +129,11 @@ base::Result<int64_t> DenoiserDelay(int sampleRate) {
 
 // Telephone band, then the denoiser with its delay taken back: silence
 // pushes the last samples out, and the same span is cut from the start.
-base::Result<std::string> EnhanceFilters(int sampleRate) {
+base::Result<std::string> EnhanceFilters(const FilterLibrary& av, int sampleRate) {
   std::string chain = "highpass=f=" + std::to_string(kSpeechLowHz) + ",";
   // A low-pass at or above the Nyquist frequency would not be a filter at all.
   if (kSpeechHighHz < sampleRate / 2) chain += "lowpass=f=" + std::to_string(kSpeechHighHz) + ",";
-  auto delay = DenoiserDelay(sampleRate);
+  auto delay = DenoiserDelay(av, sampleRate);
   if (!delay) return delay.error();
   if (*delay == 0) return chain + kDenoise + ",";
   const std::string samples = std::to_string(*delay);
@@ -198,7 +201,16 @@ base::Error AudioChunkEncoder::OpenCodecs(const AudioSettings& settings) {
 }
 
 base::Error AudioChunkEncoder::BuildFilters(const AudioSettings& settings) {
-  graph_.reset(avfilter_graph_alloc());
+  filtersSpanTheStream_ = settings.enhance || encoder_->sample_rate != settings.sampleRate;
+  if (!filtersSpanTheStream_) {
+    framer_ = std::make_unique<SampleFramer>(encoder_.get());
+    return {};
+  }
+  auto loaded = FilterLibrary::Load();
+  if (!loaded) return loaded.error();
+  filters_ = std::move(*loaded);
+  const FilterLibrary& av = *filters_;
+  graph_ = FilterGraphPtr(av.avfilter_graph_alloc(), {av.avfilter_graph_free});
   if (!graph_) return base::Error::Fail("out of memory");
   // The encoder is the only consumer; threads buy nothing for 8 kHz speech.
   graph_->nb_threads = 1;
@@ -211,17 +223,16 @@ base::Error AudioChunkEncoder::BuildFilters(const AudioSettings& settings) {
                                  ":channel_layout=" + layout;
   std::string chain;
   if (settings.enhance) {
-    auto enhance = EnhanceFilters(settings.sampleRate);
+    auto enhance = EnhanceFilters(av, settings.sampleRate);
     if (!enhance) return enhance.error();
     chain = *enhance;
   }
   if (encoder_->sample_rate != settings.sampleRate) {
     chain += "aresample=" + std::to_string(encoder_->sample_rate) + ",";
   }
-  filtersSpanTheStream_ = settings.enhance || encoder_->sample_rate != settings.sampleRate;
   chain += "aformat=sample_fmts=fltp";
-  if (auto err = BuildGraph(graph_.get(), sourceArgs, chain, &source_, &sink_)) return err;
-  av_buffersink_set_frame_size(sink_, static_cast<unsigned>(encoder_->frame_size));
+  if (auto err = BuildGraph(av, graph_.get(), sourceArgs, chain, &source_, &sink_)) return err;
+  av.av_buffersink_set_frame_size(sink_, static_cast<unsigned>(encoder_->frame_size));
   return {};
 }
 
@@ -256,10 +267,17 @@ base::Result<bool> AudioChunkEncoder::Encode(std::FILE* file, const std::string&
     if (fileEnded) break;
   }
   if (stopped_) return false;
-  // Flush decoder, filters and encoder in turn.
+  // Flush decoder, filters or framing, and encoder in turn.
   if (auto err = Decode(nullptr)) return err;
-  if (int rc = av_buffersrc_add_frame(source_, nullptr); rc < 0) return CodecFailure("filter", rc);
-  if (auto err = Filter()) return err;
+  if (framer_) {
+    if (auto err = framer_->Flush([this](AVFrame* frame) { return Encode(frame); })) return err;
+  } else {
+    if (int rc = filters_->av_buffersrc_add_frame(source_, nullptr); rc < 0) {
+      return CodecFailure("filter", rc);
+    }
+    if (auto err = Filter()) return err;
+  }
+  if (stopped_) return false;
   if (auto err = Encode(nullptr)) return err;
   return fileEnded && !stopped_;
 }
@@ -274,7 +292,16 @@ base::Error AudioChunkEncoder::Decode(AVPacket* packet) {
     const int rc = avcodec_receive_frame(decoder_.get(), frame.get());
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
     if (rc < 0) return CodecFailure("decoding", rc);
-    if (int add = av_buffersrc_add_frame(source_, frame.get()); add < 0) {
+    if (framer_) {
+      // A stop leaves the rest of the decoded samples unencoded.
+      if (auto err = framer_->Add(frame.get(), [this](AVFrame* framed) {
+            return stopped_ ? base::Error() : Encode(framed);
+          })) {
+        return err;
+      }
+      continue;
+    }
+    if (int add = filters_->av_buffersrc_add_frame(source_, frame.get()); add < 0) {
       return CodecFailure("filter", add);
     }
     if (auto err = Filter()) return err;
@@ -286,7 +313,7 @@ base::Error AudioChunkEncoder::Filter() {
   FramePtr frame = NewFrame();
   if (!frame) return base::Error::Fail("out of memory");
   for (;;) {
-    const int rc = av_buffersink_get_frame(sink_, frame.get());
+    const int rc = filters_->av_buffersink_get_frame(sink_, frame.get());
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
     if (rc < 0) return CodecFailure("filter", rc);
     if (auto err = Encode(frame.get())) return err;
@@ -295,8 +322,8 @@ base::Error AudioChunkEncoder::Filter() {
   }
 }
 
-base::Error AudioChunkEncoder::Encode(AVFrame* filtered) {
-  const int rc = avcodec_send_frame(encoder_.get(), filtered);
+base::Error AudioChunkEncoder::Encode(AVFrame* frame) {
+  const int rc = avcodec_send_frame(encoder_.get(), frame);
   if (rc < 0) return CodecFailure("encoding", rc);
   for (;;) {
     PacketPtr packet = NewPacket();

@@ -1,10 +1,11 @@
-// audio_chunk_encoder.h - one G.711 decoder, filter graph and AAC-LC encoder
-// over a run of raw samples.
+// audio_chunk_encoder.h - one G.711 decoder, optional filter graph and AAC-LC
+// encoder over a run of raw samples.
 //
-// The raw file is read in pieces and decoded; a filter graph optionally
-// cleans up the speech (band limit to the telephone band, then noise
-// reduction), resamples a rate AAC does not have, and always converts to the
-// encoder's planar float format in frames of the encoder's size. One such
+// The raw file is read in pieces and decoded. A filter graph, with
+// libavfilter loaded for it, cleans up the speech (band limit to the
+// telephone band, then noise reduction) or resamples a rate AAC does not
+// have; it also converts to the encoder's planar float format in frames of
+// the encoder's size, which without filters the encoder does itself. One such
 // encoder serves a whole stream, or one of the pieces it is encoded in.
 #pragma once
 
@@ -17,6 +18,8 @@
 #include "base/error.h"
 #include "kdffmpeg/audio_settings.h"
 #include "kdffmpeg/av_handles.h"
+#include "kdffmpeg/filter_library.h"
+#include "kdffmpeg/sample_framer.h"
 
 namespace kd::kdffmpeg {
 
@@ -54,15 +57,18 @@ class AudioChunkEncoder {
   base::Error BuildFilters(const AudioSettings& settings);
   base::Error Decode(AVPacket* packet);
   base::Error Filter();
-  base::Error Encode(AVFrame* filtered);
+  base::Error Encode(AVFrame* frame);
 
   int channels_ = 1;
   bool filtersSpanTheStream_ = false;
   CodecContextPtr decoder_;
   CodecContextPtr encoder_;
+  // Either the filters, loaded with their library, or the plain framing.
+  std::unique_ptr<FilterLibrary> filters_;  // outlives graph_
   FilterGraphPtr graph_;
   AVFilterContext* source_ = nullptr;  // owned by graph_
   AVFilterContext* sink_ = nullptr;    // owned by graph_
+  std::unique_ptr<SampleFramer> framer_;
   const PacketSink* packetSink_ = nullptr;
   int64_t firstSample_ = 0;
   bool stopped_ = false;

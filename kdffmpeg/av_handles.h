@@ -39,11 +39,15 @@ struct PacketDeleter {
 struct FrameDeleter {
   void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
+// libavfilter is loaded at run time, so its objects are freed through the
+// loaded library's functions.
 struct FilterGraphDeleter {
-  void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+  void (*free)(AVFilterGraph** graph) = nullptr;
+  void operator()(AVFilterGraph* graph) const { free(&graph); }
 };
 struct FilterInOutDeleter {
-  void operator()(AVFilterInOut* io) const { avfilter_inout_free(&io); }
+  void (*free)(AVFilterInOut** io) = nullptr;
+  void operator()(AVFilterInOut* io) const { free(&io); }
 };
 
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;

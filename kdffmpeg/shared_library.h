@@ -1,0 +1,33 @@
+// shared_library.h - a library loaded at run time, by its file name.
+//
+// Used for libraries only some conversions need, so that the others never
+// pay for loading them. Failures carry the system's own text.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+
+namespace kd::kdffmpeg {
+
+class SharedLibrary {
+ public:
+  /// Loads the library the system finds by `fileName`, which is ASCII.
+  static base::Result<std::unique_ptr<SharedLibrary>> Load(const std::string& fileName);
+
+  /// The address of the exported `name`, or a failure naming it.
+  base::Result<void*> Symbol(const char* name) const;
+
+  ~SharedLibrary();
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+  struct PrivateTag {};
+  SharedLibrary(PrivateTag, void* handle) : handle_(handle) {}
+
+ private:
+  void* handle_;
+};
+
+}  // namespace kd::kdffmpeg
