@@ -201,8 +201,7 @@ base::Error AudioChunkEncoder::OpenCodecs(const AudioSettings& settings) {
 }
 
 base::Error AudioChunkEncoder::BuildFilters(const AudioSettings& settings) {
-  filtersSpanTheStream_ = settings.enhance || encoder_->sample_rate != settings.sampleRate;
-  if (!filtersSpanTheStream_) {
+  if (!settings.enhance && encoder_->sample_rate == settings.sampleRate) {
     framer_ = std::make_unique<SampleFramer>(encoder_.get());
     return {};
   }

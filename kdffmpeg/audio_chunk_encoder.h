@@ -37,7 +37,7 @@ class AudioChunkEncoder {
   /// True when the filters carry state through the whole stream (the
   /// denoiser adapts, a resampler keeps its phase), so the stream cannot be
   /// cut into pieces that are encoded apart.
-  bool FiltersSpanTheStream() const { return filtersSpanTheStream_; }
+  bool FiltersSpanTheStream() const { return framer_ == nullptr; }
 
   /// Encodes up to `samples` samples read from `file` at its position, then
   /// flushes. Packet times count samples from `firstSample` (the encoder's
@@ -60,7 +60,6 @@ class AudioChunkEncoder {
   base::Error Encode(AVFrame* frame);
 
   int channels_ = 1;
-  bool filtersSpanTheStream_ = false;
   CodecContextPtr decoder_;
   CodecContextPtr encoder_;
   // Either the filters, loaded with their library, or the plain framing.

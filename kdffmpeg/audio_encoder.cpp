@@ -19,6 +19,15 @@ base::Result<CodecContextPtr> CopyParameters(const AVCodecContext* encoder) {
   return copy;
 }
 
+// The raw file, or a failure naming it as the user knows it.
+base::Result<FilePtr> OpenAudioFile(const std::string& hostPath, const std::string& shownPath) {
+  auto file = OpenForReading(hostPath);
+  if (!file) {
+    return base::Error::Fail("cannot open audio file " + shownPath + ": " + file.error().text());
+  }
+  return file;
+}
+
 }  // namespace
 
 base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(
@@ -29,10 +38,8 @@ base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(
   encoder->hostPath_ = hostPath;
   encoder->shownPath_ = shownPath;
   encoder->settings_ = settings;
-  auto file = OpenForReading(hostPath);
-  if (!file) {
-    return base::Error::Fail("cannot open audio file " + shownPath + ": " + file.error().text());
-  }
+  auto file = OpenAudioFile(hostPath, shownPath);
+  if (!file) return file.error();
   encoder->file_ = std::move(*file);
   const int first = std::fgetc(encoder->file_.get());
   if (first == EOF) {
@@ -57,8 +64,9 @@ base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(
 base::Error AudioEncoder::Run(const PacketSink& sink, int64_t skipSamples) {
   const int64_t skip = std::max<int64_t>(0, skipSamples);
   if (chunking_.workers > 1 && !first_->FiltersSpanTheStream()) {
-    ChunkedAudioInput input{settings_, shownPath_, [this] { return OpenForReading(hostPath_); },
-                            skip, Encoder()->frame_size};
+    ChunkedAudioInput input{settings_, shownPath_,
+                            [this] { return OpenAudioFile(hostPath_, shownPath_); }, skip,
+                            Encoder()->frame_size};
     file_.reset();
     return EncodeInChunks(input, chunking_, std::move(first_), sink);
   }

@@ -33,8 +33,7 @@ EncodedChunk EncodeChunk(const ChunkedAudioInput& input, const ChunkPlan& plan, 
   }
   auto file = input.open();
   if (!file) {
-    result.error =
-        base::Error::Fail("cannot open audio file " + input.shownPath + ": " + file.error().text());
+    result.error = file.error();
     return result;
   }
   const int64_t first = plan.ReadStart(chunk);
