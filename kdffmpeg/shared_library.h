@@ -13,7 +13,8 @@ namespace kd::kdffmpeg {
 
 class SharedLibrary {
  public:
-  /// Loads the library the system finds by `fileName`, which is ASCII.
+  /// Loads the library by `fileName`, which is ASCII: where the dynamic
+  /// linker finds it, or on Windows from this library's own folder.
   static base::Result<std::unique_ptr<SharedLibrary>> Load(const std::string& fileName);
 
   /// The address of the exported `name`, or a failure naming it.
