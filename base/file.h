@@ -42,6 +42,10 @@ class File {
   Result<size_t> Read(std::span<uint8_t> buffer);
   /// Reads until `buffer` is full or the file ends; returns the count.
   Result<size_t> ReadFull(std::span<uint8_t> buffer);
+  /// Reads up to `buffer.size()` bytes from `offset`; 0 at or past the end.
+  /// Several threads may read at once. Where Read goes on afterwards is the
+  /// system's (Windows moves the position, POSIX keeps it): Rewind first.
+  Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) const;
   /// Moves back to the first byte, for a second pass over the same file.
   Error Rewind();
   /// Writes all of `bytes`.

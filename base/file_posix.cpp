@@ -50,6 +50,15 @@ Result<size_t> File::Read(std::span<uint8_t> buffer) {
   }
 }
 
+Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
+  for (;;) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), buffer.data(), buffer.size(),
+                                static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return PathError("read", path_, errno);
+  }
+}
+
 Error File::Rewind() {
   if (::lseek(static_cast<int>(handle_), 0, SEEK_SET) < 0) return PathError("seek", path_, errno);
   return {};

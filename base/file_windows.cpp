@@ -53,6 +53,22 @@ Result<size_t> File::Read(std::span<uint8_t> buffer) {
   return static_cast<size_t>(got);
 }
 
+// On a handle opened for synchronous reads the offset in OVERLAPPED is where
+// this read starts; the call still moves the file pointer past it.
+Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
+  const DWORD want = static_cast<DWORD>(std::min<size_t>(buffer.size(), 1u << 30));
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(handle_), buffer.data(), want, &got, &at)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF) return size_t{0};
+    return PathError("read", path_, code);
+  }
+  return static_cast<size_t>(got);
+}
+
 Error File::Rewind() {
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)) {

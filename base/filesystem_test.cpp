@@ -54,6 +54,34 @@ TEST_F(FilesystemTest, FoldersWithParentsAndTreeRemoval) {
   EXPECT_EQ(*ListDirectory(root_), std::vector<std::string>());
 }
 
+TEST_F(FilesystemTest, PositionedReadsLeaveRewindAndReadWorking) {
+  const std::string path = JoinPath(root_, "positioned.bin");
+  Result<File> created = File::Create(path, CreateMode::kTruncate);
+  ASSERT_TRUE(created.ok());
+  ASSERT_FALSE(created->Write(std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  uint8_t buffer[8];
+  // A file open only for writing refuses, with the system's own text.
+  Result<size_t> refused = created->ReadAt(0, buffer);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text().rfind("read " + path + ": ", 0), 0u) << refused.error().text();
+  ASSERT_FALSE(created->Close());
+
+  Result<File> file = File::Open(path);
+  ASSERT_TRUE(file.ok());
+  ASSERT_EQ(*file->Read(std::span(buffer, 2)), 2u);
+  ASSERT_EQ(*file->ReadAt(5, std::span(buffer, 3)), 3u);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 3), (std::vector<uint8_t>{5, 6, 7}));
+  ASSERT_EQ(*file->ReadAt(8, buffer), 2u);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 2), (std::vector<uint8_t>{8, 9}));
+  EXPECT_EQ(*file->ReadAt(10, buffer), 0u);
+  EXPECT_EQ(*file->ReadAt(uint64_t{1} << 40, buffer), 0u);
+  // The callers rewind before reading on from the start.
+  ASSERT_FALSE(file->Rewind());
+  ASSERT_EQ(*file->ReadFull(buffer), 8u);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 8),
+            (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST_F(FilesystemTest, UniqueFoldersAreNew) {
   Result<std::string> a = CreateUniqueDirectory(root_, "kdconverter-xm-");
   Result<std::string> b = CreateUniqueDirectory(root_, "kdconverter-xm-");

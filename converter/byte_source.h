@@ -1,6 +1,7 @@
 // byte_source.h - where the readers get their bytes: an open file, a
 // buffered reader or a read-ahead (read_ahead.h) over one, or bytes in memory (for tests and
-// fuzzers, in reads of a chosen size).
+// fuzzers, in reads of a chosen size). The file and the memory can also be read at any
+// offset, from several threads at once.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +23,15 @@ class ByteSource {
   virtual ~ByteSource() = default;
   /// Up to `out.size()` bytes; 0 at the end.
   virtual base::Result<size_t> read(std::span<uint8_t> out) = 0;
+};
+
+/// A source read at offsets of the caller's choosing, safe from several
+/// threads at once.
+class PositionedSource {
+ public:
+  virtual ~PositionedSource() = default;
+  /// Up to `out.size()` bytes from `offset`; 0 at or past the end.
+  virtual base::Result<size_t> readAt(uint64_t offset, std::span<uint8_t> out) = 0;
 };
 
 /// A source that holds its bytes already and lends them in place, so a
@@ -55,10 +65,13 @@ inline base::Result<size_t> readFull(LendingSource& source, std::span<uint8_t> o
   return total;
 }
 
-class FileSource final : public ByteSource {
+class FileSource final : public ByteSource, public PositionedSource {
  public:
   explicit FileSource(base::File& file) : file_(file) {}
   base::Result<size_t> read(std::span<uint8_t> out) override { return file_.Read(out); }
+  base::Result<size_t> readAt(uint64_t offset, std::span<uint8_t> out) override {
+    return file_.ReadAt(offset, out);
+  }
 
  private:
   base::File& file_;
@@ -93,20 +106,28 @@ class BufferedReader final : public LendingSource {
   size_t end_ = 0;    // one past the last byte read
 };
 
-class MemorySource final : public LendingSource {
+class MemorySource final : public LendingSource, public PositionedSource {
  public:
   /// Hands out at most `maxRead` bytes per read, as a file may.
   explicit MemorySource(std::span<const uint8_t> bytes, size_t maxRead = SIZE_MAX)
-      : bytes_(bytes), maxRead_(std::max<size_t>(maxRead, 1)) {}
+      : all_(bytes), bytes_(bytes), maxRead_(std::max<size_t>(maxRead, 1)) {}
   base::Result<std::span<const uint8_t>> next(size_t maxBytes) override {
     const std::span<const uint8_t> out =
         bytes_.first(std::min({maxBytes, bytes_.size(), maxRead_}));
     bytes_ = bytes_.subspan(out.size());
     return out;
   }
+  /// Reads the bytes whole whatever `next` has lent.
+  base::Result<size_t> readAt(uint64_t offset, std::span<uint8_t> out) override {
+    if (offset >= all_.size()) return size_t{0};
+    const size_t n = std::min({out.size(), all_.size() - static_cast<size_t>(offset), maxRead_});
+    if (n > 0) std::memcpy(out.data(), all_.data() + offset, n);
+    return n;
+  }
 
  private:
-  std::span<const uint8_t> bytes_;
+  std::span<const uint8_t> all_;
+  std::span<const uint8_t> bytes_;  // not yet lent
   size_t maxRead_;
 };
 

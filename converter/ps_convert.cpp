@@ -37,7 +37,8 @@ ExtractResult extractMPEGPSAudio(base::File& input, std::string_view output) {
     return base::Error();
   };
   FileSource file(input);
-  ReadAhead source(file);
+  // From the recording's first byte, whatever the file's position.
+  ReadAhead source(file, 0);
   if (auto err =
           readCarried(source, kPSExtractLayout, [&](std::span<const uint8_t> bytes, bool final) {
             return scanAudioPackets(bytes, final, sink);

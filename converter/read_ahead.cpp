@@ -1,4 +1,4 @@
-// read_ahead.cpp - the read-ahead thread and the lending of its buffers.
+// read_ahead.cpp - the read-ahead threads and the lending of their buffers.
 #include "converter/read_ahead.h"
 
 #include <algorithm>
@@ -7,33 +7,87 @@
 
 namespace kd::converter {
 
+namespace {
+
+// The system's copy out of the page cache is what bounds a scan of a cached
+// recording; two threads measured about twice as fast as one.
+constexpr size_t kPositionedThreads = 2;
+
+}  // namespace
+
+ReadAhead::ReadAhead(size_t bufferSize, uint64_t start)
+    : bufferSize_(std::max<size_t>(bufferSize, 1)), start_(start) {}
+
 ReadAhead::ReadAhead(ByteSource& upstream, ReadAheadLayout layout)
-    : upstream_(upstream),
-      bufferSize_(std::max<size_t>(layout.bufferSize, 1)),
-      relay_(std::max<size_t>(layout.bufferCount, 1),
-             [this](Chunk& chunk) { return fill(chunk); }) {
-  for (size_t i = 0; i < std::max<size_t>(layout.bufferCount, 1); ++i) {
-    relay_.give(Chunk{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0, {}});
-  }
+    : ReadAhead(layout.bufferSize, 0) {
+  startRelays(1, layout.bufferCount,
+              [this, &upstream](Chunk& chunk) { return fill(upstream, chunk); });
+}
+
+ReadAhead::ReadAhead(PositionedSource& upstream, uint64_t start, ReadAheadLayout layout)
+    : ReadAhead(layout.bufferSize, start) {
+  startRelays(kPositionedThreads, layout.bufferCount,
+              [this, &upstream](Chunk& chunk) { return fillAt(upstream, chunk); });
 }
 
 ReadAhead::~ReadAhead() = default;
 
-bool ReadAhead::fill(Chunk& chunk) {
-  base::Result<size_t> got = upstream_.read({chunk.data.get(), bufferSize_});
+void ReadAhead::startRelays(size_t threads, size_t bufferCount,
+                            const std::function<bool(Chunk&)>& work) {
+  const size_t count = std::max<size_t>(bufferCount, 1);
+  // Each relay could be given every buffer, so handing one over never waits.
+  for (size_t i = 0; i < threads; ++i) relays_.push_back(std::make_unique<Relay>(count, work));
+  for (size_t i = 0; i < count; ++i) {
+    give(Chunk{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0, 0, false, {}});
+  }
+}
+
+void ReadAhead::give(Chunk chunk) {
+  chunk.offset = start_ + given_ * bufferSize_;
+  Relay& relay = *relays_[given_ % relays_.size()];
+  ++given_;
+  relay.give(std::move(chunk));
+}
+
+bool ReadAhead::fill(ByteSource& upstream, Chunk& chunk) {
+  base::Result<size_t> got = upstream.read({chunk.data.get(), bufferSize_});
   chunk.size = got ? *got : 0;
   chunk.error = got ? base::Error() : got.error();
-  return chunk.size > 0;
+  chunk.last = chunk.size == 0;
+  return !chunk.last;
+}
+
+bool ReadAhead::fillAt(PositionedSource& upstream, Chunk& chunk) {
+  chunk.size = 0;
+  chunk.error = base::Error();
+  while (chunk.size < bufferSize_) {
+    base::Result<size_t> got = upstream.readAt(
+        chunk.offset + chunk.size, {chunk.data.get() + chunk.size, bufferSize_ - chunk.size});
+    if (!got) {
+      chunk.error = got.error();
+      break;
+    }
+    if (*got == 0) break;
+    chunk.size += *got;
+  }
+  // Whatever a short block's neighbour after it holds, the stream ends here.
+  chunk.last = chunk.size < bufferSize_;
+  return !chunk.last;
 }
 
 base::Result<std::span<const uint8_t>> ReadAhead::next(size_t maxBytes) {
   if (!over_ && lentFrom_ == lent_.size) {
-    // The buffer lent last is done with: back to the thread.
-    if (lent_.data) relay_.give(std::move(lent_));
-    std::optional<Chunk> chunk = relay_.take();
-    lent_ = chunk ? std::move(*chunk) : Chunk{};
-    lentFrom_ = 0;
-    over_ = lent_.size == 0;
+    if (lent_.last) {
+      over_ = true;
+    } else {
+      // The buffer lent last is done with: back to the threads.
+      if (lent_.data) give(std::move(lent_));
+      std::optional<Chunk> chunk = relays_[taken_ % relays_.size()]->take();
+      ++taken_;
+      lent_ = chunk ? std::move(*chunk) : Chunk{nullptr, 0, 0, true, {}};
+      lentFrom_ = 0;
+      over_ = lent_.last && lent_.size == 0;
+    }
   }
   if (over_) {
     if (lent_.error) return lent_.error;

@@ -1,18 +1,25 @@
-// read_ahead.h - reading ahead of the parser, on a thread of its own.
+// read_ahead.h - reading ahead of the parser, on threads of its own.
 //
-// The thread fills a few large buffers from the upstream source while the
+// The threads fill a few large buffers from the upstream source while the
 // parser works through those filled before, so the system's copy of the
-// bytes overlaps the parsing; the buffers are lent in place. A read error
-// arrives where it happened, after every byte read before it. The end (or
-// the error) is met once by the thread, which then stops, and is reported
-// again on every later call. Memory is the buffers', whatever the length of
-// the input.
+// bytes overlaps the parsing; the buffers are lent in place, in order. A
+// read error arrives where it happened, after every byte read before it.
+// The end (or the error) is met once, and is reported again on every later
+// call. Memory is the buffers', whatever the length of the input.
+//
+// A source that reads only in sequence has one thread. A positioned source
+// has two, each reading every other buffer at its own offset, so the
+// system's copy runs on two cores; a buffer that comes back short is the
+// end, so a file that shrinks while it is read ends there, with nothing
+// read after it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "base/error.h"
 #include "converter/buffer_relay.h"
@@ -30,9 +37,11 @@ class ReadAhead final : public LendingSource {
   /// Starts reading `upstream` at once; from then on only the thread reads
   /// it, until this is destroyed.
   explicit ReadAhead(ByteSource& upstream, ReadAheadLayout layout = {});
+  /// Starts reading `upstream` from `start` at once, on two threads.
+  ReadAhead(PositionedSource& upstream, uint64_t start, ReadAheadLayout layout = {});
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
-  /// Stops the thread (a read under way finishes first) and joins it.
+  /// Stops the threads (reads under way finish first) and joins them.
   ~ReadAhead() override;
 
   base::Result<std::span<const uint8_t>> next(size_t maxBytes) override;
@@ -40,18 +49,31 @@ class ReadAhead final : public LendingSource {
  private:
   struct Chunk {
     std::unique_ptr<uint8_t[]> data;
-    size_t size = 0;    // bytes read into data; 0 at the end or on an error
-    base::Error error;  // the read's failure
+    uint64_t offset = 0;  // where a positioned read starts
+    size_t size = 0;      // bytes read into data
+    bool last = false;    // nothing follows: the end, or the error
+    base::Error error;    // the read's failure, after the bytes before it
   };
+  using Relay = BufferRelay<Chunk>;
 
-  bool fill(Chunk& chunk);  // on the thread
+  ReadAhead(size_t bufferSize, uint64_t start);
+  // The relays' work, on their threads.
+  bool fill(ByteSource& upstream, Chunk& chunk);
+  bool fillAt(PositionedSource& upstream, Chunk& chunk);
+  void startRelays(size_t threads, size_t bufferCount, const std::function<bool(Chunk&)>& work);
+  // Hands a buffer over for the next block not yet asked for.
+  void give(Chunk chunk);
 
-  ByteSource& upstream_;
   const size_t bufferSize_;
-  Chunk lent_;                // the buffer being lent out
-  size_t lentFrom_ = 0;       // its first byte not yet lent
-  bool over_ = false;         // lent_ holds the end or the error, for good
-  BufferRelay<Chunk> relay_;  // last: its thread starts once the rest exists
+  const uint64_t start_;
+  uint64_t given_ = 0;   // blocks handed to the threads
+  uint64_t taken_ = 0;   // blocks taken back
+  Chunk lent_;           // the buffer being lent out
+  size_t lentFrom_ = 0;  // its first byte not yet lent
+  bool over_ = false;    // lent_ holds the end or the error, for good
+  // Block k is read on relay k % size, and taken back from it in turn. Last:
+  // their threads start once the rest exists, and stop first.
+  std::vector<std::unique_ptr<Relay>> relays_;
 };
 
 }  // namespace kd::converter

@@ -40,7 +40,8 @@ base::Result<XMParseResult> parseXM(base::File& input) {
                        [&](std::span<const uint8_t> b) { return audioOut.write(b); });
 
   FileSource file(input);
-  ReadAhead source(file);
+  // From the recording's first byte, whatever the file's position.
+  ReadAhead source(file, 0);
   if (auto err = readCarried(
           source, kXMCarryLayout,
           [&](std::span<const uint8_t> bytes, bool final) { return parser.parse(bytes, final); })) {
