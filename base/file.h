@@ -46,6 +46,8 @@ class File {
   /// Several threads may read at once. Where Read goes on afterwards is the
   /// system's (Windows moves the position, POSIX keeps it): Rewind first.
   Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) const;
+  /// Where Read goes on from.
+  Result<uint64_t> Position() const;
   /// Moves back to the first byte, for a second pass over the same file.
   Error Rewind();
   /// Writes all of `bytes`.

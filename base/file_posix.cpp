@@ -59,6 +59,12 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
   }
 }
 
+Result<uint64_t> File::Position() const {
+  const off_t at = ::lseek(static_cast<int>(handle_), 0, SEEK_CUR);
+  if (at < 0) return PathError("seek", path_, errno);
+  return static_cast<uint64_t>(at);
+}
+
 Error File::Rewind() {
   if (::lseek(static_cast<int>(handle_), 0, SEEK_SET) < 0) return PathError("seek", path_, errno);
   return {};

@@ -69,6 +69,14 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
   return static_cast<size_t>(got);
 }
 
+Result<uint64_t> File::Position() const {
+  LARGE_INTEGER at{};
+  if (!SetFilePointerEx(AsHandle(handle_), LARGE_INTEGER{}, &at, FILE_CURRENT)) {
+    return PathError("seek", path_, GetLastError());
+  }
+  return static_cast<uint64_t>(at.QuadPart);
+}
+
 Error File::Rewind() {
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)) {

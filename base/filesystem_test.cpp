@@ -54,7 +54,7 @@ TEST_F(FilesystemTest, FoldersWithParentsAndTreeRemoval) {
   EXPECT_EQ(*ListDirectory(root_), std::vector<std::string>());
 }
 
-TEST_F(FilesystemTest, PositionedReadsLeaveRewindAndReadWorking) {
+TEST_F(FilesystemTest, PositionedReadsLeaveThePositionToRewind) {
   const std::string path = JoinPath(root_, "positioned.bin");
   Result<File> created = File::Create(path, CreateMode::kTruncate);
   ASSERT_TRUE(created.ok());
@@ -69,6 +69,7 @@ TEST_F(FilesystemTest, PositionedReadsLeaveRewindAndReadWorking) {
   Result<File> file = File::Open(path);
   ASSERT_TRUE(file.ok());
   ASSERT_EQ(*file->Read(std::span(buffer, 2)), 2u);
+  EXPECT_EQ(*file->Position(), 2u);
   ASSERT_EQ(*file->ReadAt(5, std::span(buffer, 3)), 3u);
   EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 3), (std::vector<uint8_t>{5, 6, 7}));
   ASSERT_EQ(*file->ReadAt(8, buffer), 2u);
@@ -77,6 +78,7 @@ TEST_F(FilesystemTest, PositionedReadsLeaveRewindAndReadWorking) {
   EXPECT_EQ(*file->ReadAt(uint64_t{1} << 40, buffer), 0u);
   // The callers rewind before reading on from the start.
   ASSERT_FALSE(file->Rewind());
+  EXPECT_EQ(*file->Position(), 0u);
   ASSERT_EQ(*file->ReadFull(buffer), 8u);
   EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 8),
             (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));

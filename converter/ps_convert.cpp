@@ -36,9 +36,10 @@ ExtractResult extractMPEGPSAudio(base::File& input, std::string_view output) {
     total += payload.size();
     return base::Error();
   };
+  base::Result<uint64_t> from = input.Position();
+  if (!from) return {0, from.error()};
   FileSource file(input);
-  // From the recording's first byte, whatever the file's position.
-  ReadAhead source(file, 0);
+  ReadAhead source(file, *from);
   if (auto err =
           readCarried(source, kPSExtractLayout, [&](std::span<const uint8_t> bytes, bool final) {
             return scanAudioPackets(bytes, final, sink);

@@ -20,7 +20,8 @@ struct ExtractResult {
 /// `output` (emptying an existing one). Returns the bytes written; on
 /// failure also the error, with what was written until then.
 ExtractResult extractMPEGPSAudio(std::string_view input, std::string_view output);
-/// The same over an input already open, read from where it stands.
+/// The same over an input already open, read from where it stands; where it
+/// stands after is not kept (Windows moves it, POSIX does not).
 ExtractResult extractMPEGPSAudio(base::File& input, std::string_view output);
 
 /// "pcm_alaw" or "pcm_mulaw", judged on the first audio packet with a

@@ -119,6 +119,15 @@ TEST_F(PSAudioTest, ExtractionCopiesEveryPayloadAcrossReads) {
   const Bytes expected = Join({big, {1, 2, 3}, Fill(65525, 0x5A), {4, 5}});
   EXPECT_EQ(result.written, expected.size());
   EXPECT_EQ(*fixtures::ReadBytes(output), expected);
+
+  // An input already open is read from where it stands: here past the first packet.
+  base::Result<base::File> open = base::File::OpenRegular(input);
+  ASSERT_TRUE(open.ok());
+  Bytes skipped(VideoPacket(kMiB - 30000).size() + PSAudioPacket(big, 0).size());
+  ASSERT_EQ(*open->ReadFull(skipped), skipped.size());
+  result = extractMPEGPSAudio(*open, output);
+  ASSERT_FALSE(result.error) << result.error.text();
+  EXPECT_EQ(*fixtures::ReadBytes(output), Join({{1, 2, 3}, Fill(65525, 0x5A), {4, 5}}));
 }
 
 TEST_F(PSAudioTest, FirstPayloadDecidesTheLaw) {

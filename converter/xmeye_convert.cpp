@@ -39,9 +39,10 @@ base::Result<XMParseResult> parseXM(base::File& input) {
   XMFrameParser parser([&](std::span<const uint8_t> b) { return videoOut.write(b); },
                        [&](std::span<const uint8_t> b) { return audioOut.write(b); });
 
+  base::Result<uint64_t> from = input.Position();
+  if (!from) return from.error();
   FileSource file(input);
-  // From the recording's first byte, whatever the file's position.
-  ReadAhead source(file, 0);
+  ReadAhead source(file, *from);
   if (auto err = readCarried(
           source, kXMCarryLayout,
           [&](std::span<const uint8_t> bytes, bool final) { return parser.parse(bytes, final); })) {

@@ -20,7 +20,8 @@ struct XMParseResult {
 /// Splits an XMeye stream into "video-*.h264" and "audio-*.alaw" in a new
 /// temporary folder. On failure nothing is left behind.
 base::Result<XMParseResult> parseXM(std::string_view input);
-/// The same over an input already open, read from where it stands.
+/// The same over an input already open, read from where it stands; where it
+/// stands after is not kept (Windows moves it, POSIX does not).
 base::Result<XMParseResult> parseXM(base::File& input);
 
 }  // namespace kd::converter
