@@ -79,7 +79,8 @@ class FileSource final : public ByteSource, public PositionedSource {
 
 /// Lends the bytes of `source` through a buffer of its own, read on the
 /// caller's thread: for a reader whose own work is light, reading ahead on a
-/// thread measured no faster and cost more processor time.
+/// thread measured no faster and cost more processor time, and on two
+/// threads a few per cent faster for as much more processor time.
 class BufferedReader final : public LendingSource {
  public:
   explicit BufferedReader(ByteSource& source, size_t bufferSize = kIOBufferSize)
