@@ -107,9 +107,11 @@ TEST_F(ReadAheadSourceTest, AFailedReadEndsReadingWithItsTextUntilASeek) {
 TEST(ReadAheadFileTest, ReadsTheFileInWholeBlocksAndNamesAMissingOne) {
   const fs::path path =
       fs::temp_directory_path() / ("kdffmpeg-read-ahead-" + std::to_string(std::random_device()()));
-  const std::string file = Pattern(2 * ReadAheadSource::kBlockBytes + 12345);
-  std::ofstream(path, std::ios::binary) << file;
-  {
+  // Ending inside a block, and on a block's end.
+  for (size_t size : {2 * ReadAheadSource::kBlockBytes + 12345, 2 * ReadAheadSource::kBlockBytes}) {
+    SCOPED_TRACE(size);
+    const std::string file = Pattern(size);
+    std::ofstream(path, std::ios::binary) << file;
     auto source = ReadAheadSource::OpenFile(path.string());
     ASSERT_TRUE(source.ok()) << source.error().text();
     AVIOContext* io = (*source)->Io();
@@ -117,6 +119,7 @@ TEST(ReadAheadFileTest, ReadsTheFileInWholeBlocksAndNamesAMissingOne) {
     std::string read;
     for (std::string piece; !(piece = ReadThrough(io, 65536)).empty();) read += piece;
     EXPECT_EQ(read, file);
+    EXPECT_TRUE(avio_feof(io));
     ASSERT_EQ(avio_seek(io, ReadAheadSource::kBlockBytes - 3, SEEK_SET),
               static_cast<int64_t>(ReadAheadSource::kBlockBytes - 3));
     EXPECT_EQ(ReadThrough(io, 100), file.substr(ReadAheadSource::kBlockBytes - 3, 100));
