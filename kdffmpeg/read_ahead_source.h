@@ -33,7 +33,8 @@ class ReadAheadSource {
   /// file ends; called on the reading threads, several at once.
   using ReadAt = std::function<base::Result<size_t>(uint64_t offset, uint8_t* data, size_t size)>;
 
-  static constexpr size_t kBlockBytes = size_t{1} << 20;
+  // Half a MiB reads as fast as larger blocks, for less memory.
+  static constexpr size_t kBlockBytes = size_t{1} << 19;
 
   /// Reads the file at `path`; a failure carries the system's own text.
   static base::Result<std::unique_ptr<ReadAheadSource>> OpenFile(const std::string& path);
