@@ -1,5 +1,6 @@
 // host_files_posix.cpp - the library's file operations on POSIX systems.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,33 @@ base::Error SeekTo(std::FILE* file, uint64_t offset) {
   if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
     return base::Error::Fail(std::strerror(errno));
   return {};
+}
+
+base::Result<PositionedFile> PositionedFile::Open(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return base::Error::Fail(std::strerror(errno));
+  PositionedFile file(fd, 0);
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return base::Error::Fail(std::strerror(errno));
+  file.size_ = static_cast<uint64_t>(status.st_size);
+  return file;
+}
+
+PositionedFile::~PositionedFile() {
+  if (handle_ != kNoHandle) close(static_cast<int>(handle_));
+}
+
+base::Result<size_t> PositionedFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) const {
+  size_t done = 0;
+  while (done < size && offset + done <= static_cast<uint64_t>(INT64_MAX)) {
+    const ssize_t got = pread(static_cast<int>(handle_), data + done, size - done,
+                              static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return base::Error::Fail(std::strerror(errno));
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 base::Result<bool> CreateNewFile(const std::string& path) {

@@ -2,6 +2,7 @@
 // UTF-16 name so that any folder name works.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -41,6 +42,42 @@ base::Error SeekTo(std::FILE* file, uint64_t offset) {
   if (_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) != 0)
     return base::Error::Fail(std::system_category().message(errno));
   return {};
+}
+
+base::Result<PositionedFile> PositionedFile::Open(const std::string& path) {
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  PositionedFile file(reinterpret_cast<intptr_t>(handle), 0);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) return LastError();
+  file.size_ = static_cast<uint64_t>(size.QuadPart);
+  return file;
+}
+
+PositionedFile::~PositionedFile() {
+  if (handle_ != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+base::Result<size_t> PositionedFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) const {
+  // An offset in the OVERLAPPED reads there without moving a shared position.
+  constexpr size_t kMaxPiece = 1u << 30;
+  size_t done = 0;
+  while (done < size && offset + done <= static_cast<uint64_t>(INT64_MAX)) {
+    const uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    const auto piece = static_cast<DWORD>(std::min(size - done, kMaxPiece));
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), data + done, piece, &got, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastError();
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
 }
 
 base::Result<bool> CreateNewFile(const std::string& path) {

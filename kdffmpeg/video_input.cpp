@@ -35,6 +35,14 @@ const char* DemuxerName(int videoCodec) {
   }
 }
 
+// A failed read in the system's own words, else FFmpeg's.
+std::string ReadErrorText(const ReadAheadSource& source, int rc) {
+  if (rc == ReadAheadSource::kReadFailed && source.ReadFailure()) {
+    return source.ReadFailure().text();
+  }
+  return AvErrorText(rc);
+}
+
 bool IsSupportedVideo(AVCodecID id) { return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC; }
 
 // Options for the decoders that probing opens, one set per stream.
@@ -66,11 +74,18 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   if (demuxer == nullptr) {
     return base::Error::Fail("video codec " + std::to_string(videoCodec) + " is not supported");
   }
+  // The library opens the path itself, as a plain file whatever its text
+  // looks like; FFmpeg only reads through the source.
+  auto source = ReadAheadSource::OpenFile(hostPath);
+  if (!source) {
+    return base::Error::Fail("cannot open video file " + shownPath + ": " + source.error().text());
+  }
   AVFormatContext* raw = avformat_alloc_context();
   if (raw == nullptr) return base::Error::Fail("out of memory");
-  // Only plain files, whatever the path's text looks like; and only the
-  // video decoders, so that probing never decodes the program stream's
-  // audio track.
+  raw->pb = (*source)->Io();
+  raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // No other protocol either, and only the video decoders, so that probing
+  // never decodes the program stream's audio track.
   av_opt_set(raw, "protocol_whitelist", "file", 0);
   av_opt_set(raw, "codec_whitelist", "h264,hevc", 0);
   raw->probesize = kProbeBytes;
@@ -84,7 +99,8 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
       avformat_open_input(&raw, url.c_str(), av_find_input_format(demuxer), &demuxerOptions);
   av_dict_free(&demuxerOptions);
   if (rc < 0) {
-    return base::Error::Fail("cannot open video file " + shownPath + ": " + AvErrorText(rc));
+    return base::Error::Fail("cannot open video file " + shownPath + ": " +
+                             ReadErrorText(**source, rc));
   }
   InputFormatPtr format(raw);
   const std::string noPicture = "video file " + shownPath + " holds no picture";
@@ -92,7 +108,8 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   if (int rc = avformat_find_stream_info(format.get(), probeOptions.Data()); rc < 0) {
     // Bytes that are no H.264/H.265 at all: in the user's terms, no picture.
     if (rc == AVERROR_INVALIDDATA) return base::Error::Fail(noPicture);
-    return base::Error::Fail("cannot read video file " + shownPath + ": " + AvErrorText(rc));
+    return base::Error::Fail("cannot read video file " + shownPath + ": " +
+                             ReadErrorText(**source, rc));
   }
   AVStream* video = nullptr;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -108,7 +125,7 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
       video->codecpar->extradata_size <= 0) {
     return base::Error::Fail(noPicture);
   }
-  return VideoInput(std::move(format), video, shownPath);
+  return VideoInput(std::move(*source), std::move(format), video, shownPath);
 }
 
 AVRational VideoInput::FrameRate() const {
@@ -125,7 +142,8 @@ base::Error VideoInput::ReadAll(const std::function<bool(PacketPtr)>& sink) {
     const int rc = av_read_frame(format_.get(), packet.get());
     if (rc == AVERROR_EOF) return {};
     if (rc < 0) {
-      return base::Error::Fail("cannot read video file " + shownPath_ + ": " + AvErrorText(rc));
+      return base::Error::Fail("cannot read video file " + shownPath_ + ": " +
+                               ReadErrorText(*source_, rc));
     }
     if (packet->stream_index != stream_->index) continue;
     if (!sink(std::move(packet))) return {};

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/error.h"
 #include "kdffmpeg/av_handles.h"
+#include "kdffmpeg/read_ahead_source.h"
 
 namespace kd::kdffmpeg {
 
@@ -33,9 +35,14 @@ class VideoInput {
   base::Error ReadAll(const std::function<bool(PacketPtr)>& sink);
 
  private:
-  VideoInput(InputFormatPtr format, AVStream* stream, std::string shownPath)
-      : format_(std::move(format)), stream_(stream), shownPath_(std::move(shownPath)) {}
+  VideoInput(std::unique_ptr<ReadAheadSource> source, InputFormatPtr format, AVStream* stream,
+             std::string shownPath)
+      : source_(std::move(source)),
+        format_(std::move(format)),
+        stream_(stream),
+        shownPath_(std::move(shownPath)) {}
 
+  std::unique_ptr<ReadAheadSource> source_;  // before format_, which reads through it
   InputFormatPtr format_;
   AVStream* stream_;  // owned by format_
   std::string shownPath_;
