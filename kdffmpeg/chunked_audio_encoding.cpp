@@ -17,7 +17,7 @@ constexpr int kMaxAudioWorkers = 4;
 // Two workers encode 8 kHz mono faster than the video is read beside it;
 // each further one holds another encoder (about 2 MiB) for nothing. Streams
 // with more samples a second take more.
-constexpr int kWorkersPer8kHzChannel = 2;
+constexpr int kWorkersPer8kHzChannel = 3;
 constexpr double kChunkSeconds = 60;
 
 EncodedChunk EncodeChunk(const ChunkedAudioInput& input, const ChunkPlan& plan, size_t chunk,
