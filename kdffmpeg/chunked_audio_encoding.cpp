@@ -14,9 +14,9 @@ namespace kd::kdffmpeg {
 namespace {
 
 constexpr int kMaxAudioWorkers = 4;
-// Two workers encode 8 kHz mono faster than the video is read beside it;
-// each further one holds another encoder (about 2 MiB) for nothing. Streams
-// with more samples a second take more.
+// Three workers keep 8 kHz mono ahead of the video read beside it (with two
+// the audio set the pace); each further one holds another encoder (about
+// 2 MiB) for nothing. Streams with more samples a second take more.
 constexpr int kWorkersPer8kHzChannel = 3;
 constexpr double kChunkSeconds = 60;
 
