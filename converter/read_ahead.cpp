@@ -11,50 +11,30 @@ namespace {
 
 // The system's copy out of the page cache is what bounds a scan of a cached
 // recording; two threads measured about twice as fast as one.
-constexpr size_t kPositionedThreads = 2;
+constexpr size_t kReadThreads = 2;
 
 }  // namespace
 
-ReadAhead::ReadAhead(size_t bufferSize, uint64_t start)
-    : bufferSize_(std::max<size_t>(bufferSize, 1)), start_(start) {}
-
-ReadAhead::ReadAhead(ByteSource& upstream, ReadAheadLayout layout)
-    : ReadAhead(layout.bufferSize, 0) {
-  startRelays(1, layout.bufferCount,
-              [this, &upstream](Chunk& chunk) { return fill(upstream, chunk); });
-}
-
 ReadAhead::ReadAhead(PositionedSource& upstream, uint64_t start, ReadAheadLayout layout)
-    : ReadAhead(layout.bufferSize, start) {
-  startRelays(kPositionedThreads, layout.bufferCount,
-              [this, &upstream](Chunk& chunk) { return fillAt(upstream, chunk); });
-}
-
-ReadAhead::~ReadAhead() = default;
-
-void ReadAhead::startRelays(size_t threads, size_t bufferCount,
-                            const std::function<bool(Chunk&)>& work) {
-  const size_t count = std::max<size_t>(bufferCount, 1);
+    : bufferSize_(std::max<size_t>(layout.bufferSize, 1)), start_(start) {
+  const size_t count = std::max<size_t>(layout.bufferCount, 1);
   // Each relay could be given every buffer, so handing one over never waits.
-  for (size_t i = 0; i < threads; ++i) relays_.push_back(std::make_unique<Relay>(count, work));
+  for (size_t i = 0; i < kReadThreads; ++i) {
+    relays_.push_back(std::make_unique<Relay>(
+        count, [this, &upstream](Chunk& chunk) { return fillAt(upstream, chunk); }));
+  }
   for (size_t i = 0; i < count; ++i) {
     give(Chunk{std::make_unique_for_overwrite<uint8_t[]>(bufferSize_), 0, 0, false, {}});
   }
 }
+
+ReadAhead::~ReadAhead() = default;
 
 void ReadAhead::give(Chunk chunk) {
   chunk.offset = start_ + given_ * bufferSize_;
   Relay& relay = *relays_[given_ % relays_.size()];
   ++given_;
   relay.give(std::move(chunk));
-}
-
-bool ReadAhead::fill(ByteSource& upstream, Chunk& chunk) {
-  base::Result<size_t> got = upstream.read({chunk.data.get(), bufferSize_});
-  chunk.size = got ? *got : 0;
-  chunk.error = got ? base::Error() : got.error();
-  chunk.last = chunk.size == 0;
-  return !chunk.last;
 }
 
 bool ReadAhead::fillAt(PositionedSource& upstream, Chunk& chunk) {

@@ -7,8 +7,7 @@
 // The end (or the error) is met once, and is reported again on every later
 // call. Memory is the buffers', whatever the length of the input.
 //
-// A source that reads only in sequence has one thread. A positioned source
-// has two, each reading every other buffer at its own offset, so the
+// Two threads each read every other buffer at its own offset, so the
 // system's copy runs on two cores; a buffer that comes back short is the
 // end, so a file that shrinks while it is read ends there, with nothing
 // read after it.
@@ -16,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -34,9 +32,6 @@ struct ReadAheadLayout {
 
 class ReadAhead final : public LendingSource {
  public:
-  /// Starts reading `upstream` at once; from then on only the thread reads
-  /// it, until this is destroyed.
-  explicit ReadAhead(ByteSource& upstream, ReadAheadLayout layout = {});
   /// Starts reading `upstream` from `start` at once, on two threads.
   ReadAhead(PositionedSource& upstream, uint64_t start, ReadAheadLayout layout = {});
   ReadAhead(const ReadAhead&) = delete;
@@ -56,11 +51,8 @@ class ReadAhead final : public LendingSource {
   };
   using Relay = BufferRelay<Chunk>;
 
-  ReadAhead(size_t bufferSize, uint64_t start);
   // The relays' work, on their threads.
-  bool fill(ByteSource& upstream, Chunk& chunk);
   bool fillAt(PositionedSource& upstream, Chunk& chunk);
-  void startRelays(size_t threads, size_t bufferCount, const std::function<bool(Chunk&)>& work);
   // Hands a buffer over for the next block not yet asked for.
   void give(Chunk chunk);
 

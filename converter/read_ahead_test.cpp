@@ -80,20 +80,6 @@ Bytes drainWhole(ReadAhead& ahead) {
   return got.bytes;
 }
 
-TEST(ReadAheadTest, DeliversTheFileWholeThroughAnyBuffersAndTheEndOnce) {
-  test_support::ScratchDir dir;
-  for (const Layouts& layout : kLayouts) {
-    SCOPED_TRACE(layout.bufferSize);
-    const Bytes bytes = pattern(sizeFor(layout, 3 * kIOBufferSize + 5));
-    const std::string path = dir.write("input", bytes);
-    base::Result<base::File> file = base::File::Open(path);
-    ASSERT_TRUE(file.ok());
-    FileSource upstream(*file);
-    ReadAhead ahead(upstream, {layout.bufferSize, layout.bufferCount});
-    EXPECT_EQ(drainWhole(ahead), bytes);
-  }
-}
-
 TEST(ReadAheadTest, PositionedReadsDeliverTheFileFromTheirStartInOrder) {
   test_support::ScratchDir dir;
   for (const Layouts& layout : kLayouts) {
@@ -212,53 +198,6 @@ TEST(ReadAheadTest, PositionedReadsOfAFileThatShrinksEndWhereItNowEnds) {
   EXPECT_EQ(got, Bytes(bytes.begin(), bytes.begin() + kShrunk));
 }
 
-// The bytes of `bytes`, in reads of at most 5, and then a failure.
-class FailingAfter final : public ByteSource {
- public:
-  explicit FailingAfter(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  base::Result<size_t> read(std::span<uint8_t> out) override {
-    if (bytes_.empty()) return base::Error::Fail("read input: Input/output error");
-    const size_t n = std::min({out.size(), bytes_.size(), size_t{5}});
-    std::copy_n(bytes_.begin(), n, out.begin());
-    bytes_ = bytes_.subspan(n);
-    return n;
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-};
-
-TEST(ReadAheadTest, AReadErrorArrivesAfterTheBytesBeforeIt) {
-  const Bytes bytes = pattern(1000);
-  for (const Layouts& layout : kLayouts) {
-    SCOPED_TRACE(layout.bufferSize);
-    FailingAfter upstream(bytes);
-    ReadAhead ahead(upstream, {layout.bufferSize, layout.bufferCount});
-    Bytes got(bytes.size());
-    base::Result<size_t> before = readFull(ahead, got);
-    ASSERT_TRUE(before.ok()) << before.error().text();
-    EXPECT_EQ(*before, bytes.size());
-    EXPECT_EQ(got, bytes);
-    uint8_t more[8];
-    for (int again = 0; again < 2; ++again) {
-      base::Result<size_t> after = ahead.read(more);
-      EXPECT_EQ(after.error(), base::Error::Fail("read input: Input/output error"));
-    }
-  }
-}
-
-// Endless bytes, so the thread is always in the middle of its work.
-class Endless final : public ByteSource {
- public:
-  base::Result<size_t> read(std::span<uint8_t> out) override {
-    for (uint8_t& b : out) b = next_++;
-    return out.size();
-  }
-
- private:
-  uint8_t next_ = 0;
-};
-
 // Endless bytes at every offset.
 class EndlessAt final : public PositionedSource {
  public:
@@ -271,12 +210,7 @@ class EndlessAt final : public PositionedSource {
 TEST(ReadAheadTest, DestructionStopsTheThreadsMidWork) {
   for (const Layouts& layout : kLayouts) {
     SCOPED_TRACE(layout.bufferSize);
-    Endless upstream;
-    { ReadAhead untouched(upstream, {layout.bufferSize, layout.bufferCount}); }
-    ReadAhead ahead(upstream, {layout.bufferSize, layout.bufferCount});
     uint8_t some[3000];
-    ASSERT_EQ(readFull(ahead, some).value(), sizeof some);
-
     EndlessAt positioned;
     { ReadAhead untouched(positioned, 0, {layout.bufferSize, layout.bufferCount}); }
     ReadAhead both(positioned, 7, {layout.bufferSize, layout.bufferCount});
