@@ -40,12 +40,14 @@ ExtractResult extractMPEGPSAudio(base::File& input, std::string_view output) {
   if (!from) return {0, from.error()};
   FileSource file(input);
   ReadAhead source(file, *from);
-  if (auto err =
-          readCarried(source, kPSExtractLayout, [&](std::span<const uint8_t> bytes, bool final) {
-            return scanAudioPackets(bytes, final, sink);
-          })) {
-    return {total, err};
+  AudioPayloadStream payloads(sink);
+  for (;;) {
+    base::Result<std::span<const uint8_t>> bytes = source.next(kIOBufferSize);
+    if (!bytes) return {total, bytes.error()};
+    if (bytes->empty()) break;
+    if (auto err = payloads.feed(*bytes)) return {total, err};
   }
+  if (auto err = payloads.finish()) return {total, err};
   if (auto err = out.flush()) return {total, err};
   // Data the system has not yet written can still fail here.
   if (auto err = outFile->Close()) return {total, err};

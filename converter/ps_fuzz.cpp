@@ -1,6 +1,6 @@
-// ps_fuzz.cpp - the program-stream audio scans over any bytes. Through their
-// read loops, in reads of any size, the extraction must copy exactly what
-// one scan over the whole stream copies, and the law must come out as one
+// ps_fuzz.cpp - the program-stream audio scans over any bytes. Fed in pieces
+// of any size, the extraction must copy exactly what one scan over the whole
+// stream copies, and the law must come out as one
 // look at the whole first 4 MiB judges it, both held in buffers of their
 // exact size.
 #include <algorithm>
@@ -35,12 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes whole;
   if (!scanAudioPackets(exact, true, appendTo(whole)).ok()) __builtin_trap();
   Bytes pieces;
-  MemorySource extractSource(bytes, readSize);
-  if (readCarried(extractSource, kPSExtractLayout, [&](auto b, bool final) {
-        return scanAudioPackets(b, final, appendTo(pieces));
-      })) {
-    __builtin_trap();
+  AudioPayloadStream stream(appendTo(pieces));
+  for (size_t at = 0; at < exact.size(); at += readSize) {
+    // Each piece in a buffer of its exact size, so a read past it is caught.
+    const Bytes piece(
+        exact.begin() + static_cast<ptrdiff_t>(at),
+        exact.begin() + static_cast<ptrdiff_t>(std::min(exact.size(), at + readSize)));
+    if (stream.feed(piece)) __builtin_trap();
   }
+  if (stream.finish()) __builtin_trap();
   if (pieces != whole) __builtin_trap();
 
   const Bytes head(exact.begin(), exact.begin() + static_cast<ptrdiff_t>(std::min<size_t>(

@@ -53,6 +53,55 @@ base::Result<ScanStep> scanAudioPackets(
   return ScanStep{.resume = final ? n : pos};
 }
 
+namespace {
+
+// Fewer bytes than a header cannot hold a packet the scan has not yet seen.
+constexpr size_t kUndecidedTail = kPSAudioHeaderSize - 1;
+// A packet that begins in the carry ends within this many bytes of the next
+// piece: the carry is at most a whole packet, header and 65,535 bytes.
+constexpr size_t kJoinBytes = kPSAudioHeaderSize + 65535 + kPSAudioHeaderSize;
+
+// Where the bytes the next scan still needs begin, after a scan of `n` bytes.
+size_t undecidedFrom(const ScanStep& step, size_t n) {
+  if (step.waiting != ScanStep::kNone) return step.waiting;
+  return std::max(step.resume, n > kUndecidedTail ? n - kUndecidedTail : 0);
+}
+
+}  // namespace
+
+base::Error AudioPayloadStream::feed(std::span<const uint8_t> bytes) {
+  size_t from = 0;  // where the scan of `bytes` in place begins
+  if (!carry_.empty()) {
+    const size_t carried = carry_.size();
+    const size_t joined = std::min(bytes.size(), kJoinBytes);
+    carry_.insert(carry_.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(joined));
+    base::Result<ScanStep> step = scanAudioPackets(carry_, false, sink_);
+    if (!step) return step.error();
+    const size_t undecided = undecidedFrom(*step, carry_.size());
+    if (joined == bytes.size()) {
+      // The whole piece is in the carry.
+      carry_.erase(carry_.begin(), carry_.begin() + static_cast<ptrdiff_t>(undecided));
+      return {};
+    }
+    // With kJoinBytes joined, whatever began in the carry is decided.
+    from = undecided - carried;
+    carry_.clear();
+  }
+  const std::span<const uint8_t> rest = bytes.subspan(from);
+  base::Result<ScanStep> step = scanAudioPackets(rest, false, sink_);
+  if (!step) return step.error();
+  carry_.assign(rest.begin() + static_cast<ptrdiff_t>(undecidedFrom(*step, rest.size())),
+                rest.end());
+  return {};
+}
+
+base::Error AudioPayloadStream::finish() {
+  if (carry_.empty()) return {};
+  base::Result<ScanStep> step = scanAudioPackets(carry_, true, sink_);
+  carry_.clear();
+  return step ? base::Error() : step.error();
+}
+
 LawJudgement judgeFirstAudioPayload(std::span<const uint8_t> b, bool last) {
   const size_t n = b.size();
   for (size_t i = 0; i + kPSAudioPayloadOffset < n;) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "converter/carry_reader.h"
@@ -20,9 +22,6 @@ inline constexpr size_t kPSAudioHeaderSize = 6;      // start code, stream id, l
 inline constexpr size_t kPSAudioPayloadOffset = 16;  // and 10 bytes not interpreted
 inline constexpr size_t kPSTailKeep = 65536;
 
-/// Reads for the extraction, and the carry buffer's starting capacity.
-inline constexpr CarryLayout kPSExtractLayout = {
-    .readSize = 1 << 20, .capacity = (1 << 20) + kPSTailKeep, .tailKeep = kPSTailKeep};
 /// Reads for the law's detection: the first 4 MiB at most, a failed read
 /// counting as the end.
 inline constexpr CarryLayout kPSDetectLayout = {.readSize = 65536,
@@ -44,6 +43,26 @@ std::optional<uint64_t> audioPacketEnd(std::span<const uint8_t> b, size_t o);
 base::Result<ScanStep> scanAudioPackets(
     std::span<const uint8_t> b, bool final,
     const std::function<base::Error(std::span<const uint8_t>)>& sink);
+
+/// The extraction over a stream handed over in pieces of any size: the
+/// payloads one scan over the whole stream finds, in order. Each piece is
+/// scanned where it lies; only what is cut by its end (a packet, or the few
+/// bytes that may begin one) is copied, with just enough of the next piece
+/// to finish it.
+class AudioPayloadStream {
+ public:
+  using Sink = std::function<base::Error(std::span<const uint8_t>)>;
+  explicit AudioPayloadStream(Sink sink) : sink_(std::move(sink)) {}
+
+  /// Scans the next bytes of the stream; a sink's error ends the scan.
+  base::Error feed(std::span<const uint8_t> bytes);
+  /// At the stream's end: a packet cut by it is written as far as it goes.
+  base::Error finish();
+
+ private:
+  Sink sink_;
+  std::vector<uint8_t> carry_;  // a packet cut by the last piece, or what may begin one
+};
 
 /// One look for the first audio packet with a payload: its law when found
 /// (a packet cut by the end of the bytes waits for its rest, unless `last`),

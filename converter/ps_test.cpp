@@ -60,6 +60,43 @@ TEST(PSParseTest, CutPacketsInExactBuffers) {
   }
 }
 
+// The stream of packets fed in pieces of every kind of size (a byte, a few
+// bytes across a start code, more than the largest packet) copies what one
+// scan over the whole stream copies: short and largest packets, video
+// between them, a start code among the video bytes and a packet cut at the end.
+TEST(PSParseTest, PayloadStreamInAnyPiecesMatchesOneScan) {
+  Bytes largest(65535 - 10);
+  for (size_t i = 0; i < largest.size(); ++i) largest[i] = static_cast<uint8_t>(i * 7);
+  const Bytes cut = PSAudioPacket(Fill(300, 0xD5), 0);
+  const Bytes stream =
+      Join({PSAudioPacket({0xD5, 0xD4}, 0), VideoPacket(5), PSAudioPacket(largest, 1),
+            Bytes{0, 0, 1}, PSAudioPacket(Fill(10, 0x55), 2), VideoPacket(70000),
+            PSAudioPacket(largest, 3), PSAudioPacket({}, 4), Bytes(cut.begin(), cut.end() - 100)});
+  Bytes whole;
+  const auto appendTo = [](Bytes& out) {
+    return [&out](std::span<const uint8_t> b) {
+      out.insert(out.end(), b.begin(), b.end());
+      return base::Error();
+    };
+  };
+  ASSERT_TRUE(scanAudioPackets(stream, true, appendTo(whole)).ok());
+  ASSERT_GT(whole.size(), 2 * largest.size());
+  for (const size_t piece : {size_t{1}, size_t{3}, size_t{5}, size_t{17}, size_t{4096},
+                             size_t{65547}, size_t{65548}, size_t{100000}, stream.size()}) {
+    SCOPED_TRACE(piece);
+    Bytes pieces;
+    AudioPayloadStream payloads(appendTo(pieces));
+    for (size_t at = 0; at < stream.size(); at += piece) {
+      const Bytes exact(
+          stream.begin() + static_cast<ptrdiff_t>(at),
+          stream.begin() + static_cast<ptrdiff_t>(std::min(stream.size(), at + piece)));
+      ASSERT_FALSE(payloads.feed(exact));
+    }
+    ASSERT_FALSE(payloads.finish());
+    EXPECT_EQ(pieces, whole);
+  }
+}
+
 TEST(G711LawTest, CountingRule) {
   const struct {
     const char* name;
