@@ -14,6 +14,7 @@
 #include "kdffmpeg/aspect.h"
 #include "kdffmpeg/audio_encoder.h"
 #include "kdffmpeg/first_picture.h"
+#include "kdffmpeg/h264_sample_layout.h"
 #include "kdffmpeg/host_path.h"
 #include "kdffmpeg/mp4_writer.h"
 #include "kdffmpeg/packet_worker.h"
@@ -145,8 +146,10 @@ base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>
   }
   VideoClock clock = streamTimes ? VideoClock::StreamTimes(video->TimeBase(), frameRate)
                                  : VideoClock::ConstantRate(frameRate);
+  std::optional<H264SampleLayout> layout = H264SampleLayout::For(video->Parameters());
   auto videoTrack =
-      writer->AddVideo(video->Parameters(), clock.TimeBase(), frameRate, sampleAspect);
+      writer->AddVideo(video->Parameters(), clock.TimeBase(), frameRate, sampleAspect,
+                       layout ? layout->ConfigurationRecord() : std::span<const uint8_t>());
   if (!videoTrack) return videoTrack.error();
   int audioTrack = -1;
   if (audio) {
@@ -189,6 +192,9 @@ base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>
     const int64_t dts = packet->dts;
     if (auto err = interleaver.WriteUntil(*writer, &dts, clock.TimeBase())) return err;
     packet->pos = -1;
+    if (layout) {
+      if (auto err = layout->Rewrite(packet.get())) return err;
+    }
     if (auto err = writer->Write(*videoTrack, packet.get())) return err;
     videoWorker.Done(std::move(packet));
     if ((packet = videoWorker.Next())) clock.Stamp(packet.get());

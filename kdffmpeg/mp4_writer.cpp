@@ -1,6 +1,8 @@
 // mp4_writer.cpp - libavformat's mov muxer, restricted to one plain file.
 #include "kdffmpeg/mp4_writer.h"
 
+#include <cstring>
+
 #include "kdffmpeg/av_error.h"
 
 extern "C" {
@@ -28,11 +30,21 @@ base::Error Mp4Writer::Failure(const char* what, int rc) const {
 }
 
 base::Result<int> Mp4Writer::AddVideo(const AVCodecParameters* source, AVRational timeBase,
-                                      AVRational frameRate, AVRational sampleAspect) {
+                                      AVRational frameRate, AVRational sampleAspect,
+                                      std::span<const uint8_t> configurationRecord) {
   AVStream* st = avformat_new_stream(format_.get(), nullptr);
   if (st == nullptr) return base::Error::Fail("out of memory");
   if (int rc = avcodec_parameters_copy(st->codecpar, source); rc < 0) {
     return Failure("write", rc);
+  }
+  if (!configurationRecord.empty()) {
+    auto* extradata = static_cast<uint8_t*>(
+        av_mallocz(configurationRecord.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (extradata == nullptr) return base::Error::Fail("out of memory");
+    std::memcpy(extradata, configurationRecord.data(), configurationRecord.size());
+    av_free(st->codecpar->extradata);
+    st->codecpar->extradata = extradata;
+    st->codecpar->extradata_size = static_cast<int>(configurationRecord.size());
   }
   // hvc1: parameter sets in the sample entry, which every player accepts;
   // the muxer's default for H.265 (hev1) is not played everywhere.

@@ -7,6 +7,8 @@
 // need it there.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/error.h"
@@ -21,9 +23,11 @@ class Mp4Writer {
   static base::Result<Mp4Writer> Create(const std::string& hostPath, const std::string& shownPath);
 
   /// Adds a copied video track whose packets are timed in `timeBase`; a
-  /// sample aspect ratio of 0/1 keeps the stream's own.
+  /// sample aspect ratio of 0/1 keeps the stream's own. A configuration
+  /// record, when given, replaces the stream's parameter sets.
   base::Result<int> AddVideo(const AVCodecParameters* source, AVRational timeBase,
-                             AVRational frameRate, AVRational sampleAspect);
+                             AVRational frameRate, AVRational sampleAspect,
+                             std::span<const uint8_t> configurationRecord = {});
   /// Adds the track of an opened encoder; its packets are timed in the
   /// encoder's time base.
   base::Result<int> AddEncoded(const AVCodecContext* encoder);

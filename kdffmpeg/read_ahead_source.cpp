@@ -61,41 +61,57 @@ int64_t ReadAheadSource::SeekPacket(void* opaque, int64_t offset, int whence) {
 int ReadAheadSource::Read(uint8_t* data, int size) {
   if (failed_) return kReadFailed;
   if (size <= 0) return 0;
-  if (cursor_ == block_.size) {
-    if (ended_) return End();
-    if (!pool_) {
-      const uint64_t start = position_;
-      pool_ = std::make_unique<OrderedPool<Block>>(
-          kReadThreads, kBlocksAhead, [this, start](size_t number, const std::atomic<bool>&) {
-            Block block;
-            block.bytes = TakeBuffer();
-            auto got = read_(start + number * blockBytes_, block.bytes.get(), blockBytes_);
-            if (got) {
-              block.size = *got;
-            } else {
-              block.error = got.error();
-            }
-            return block;
-          });
-    }
-    block_ = pool_->Next();
-    blockStart_ = position_;
-    cursor_ = 0;
-    if (block_.error) {
-      failure_ = block_.error;
-      failed_ = true;
-      DropReadAhead();
-      return kReadFailed;
-    }
-    // A short block is the file's end, even should the file grow later.
-    ended_ = block_.size < blockBytes_;
-    if (block_.size == 0) return End();
-  }
+  if (int rc = Fill(); rc < 0) return rc;
   const size_t count = std::min(static_cast<size_t>(size), block_.size - cursor_);
   std::memcpy(data, block_.bytes.get() + cursor_, count);
   cursor_ += count;
   position_ += count;
   return static_cast<int>(count);
+}
+
+base::Result<std::span<const uint8_t>> ReadAheadSource::Lend() {
+  if (int rc = Fill(); rc < 0) {
+    if (rc == AVERROR_EOF) return std::span<const uint8_t>();
+    return failure_;
+  }
+  const std::span<const uint8_t> piece(block_.bytes.get() + cursor_, block_.size - cursor_);
+  cursor_ = block_.size;
+  position_ += piece.size();
+  return piece;
+}
+
+int ReadAheadSource::Fill() {
+  if (failed_) return kReadFailed;
+  if (cursor_ < block_.size) return 0;
+  if (ended_) return End();
+  if (!pool_) {
+    const uint64_t start = position_;
+    pool_ = std::make_unique<OrderedPool<Block>>(
+        kReadThreads, kBlocksAhead, [this, start](size_t number, const std::atomic<bool>&) {
+          Block block;
+          block.bytes = TakeBuffer();
+          auto got = read_(start + number * blockBytes_, block.bytes.get(), blockBytes_);
+          if (got) {
+            block.size = *got;
+          } else {
+            block.error = got.error();
+          }
+          return block;
+        });
+  }
+  block_ = pool_->Next();
+  blockStart_ = position_;
+  cursor_ = 0;
+  if (block_.error) {
+    failure_ = block_.error;
+    failed_ = true;
+    DropReadAhead();
+    return kReadFailed;
+  }
+  // A short block is the file's end, even should the file grow later.
+  ended_ = block_.size < blockBytes_;
+  if (block_.size == 0) return End();
+  return 0;
 }
 
 int64_t ReadAheadSource::Seek(int64_t offset, int whence) {

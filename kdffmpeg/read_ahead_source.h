@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ class ReadAheadSource {
   /// The context to set as the input's `pb`; it stays owned by the source.
   AVIOContext* Io() const { return io_.get(); }
 
+  /// Lends the bytes from the position on to the end of the block at hand,
+  /// until the next call, and moves past them; none at the file's end. For
+  /// a reader that takes the file straight from the blocks, not through Io().
+  base::Result<std::span<const uint8_t>> Lend();
+  /// Moves the position to `offset`.
+  void SeekTo(uint64_t offset) { Seek(static_cast<int64_t>(offset), SEEK_SET); }
+
   /// What the callbacks return for a failed read: the failure's own text is
   /// then `ReadFailure()`.
   static constexpr int kReadFailed = AVERROR(EIO);
@@ -74,6 +82,9 @@ class ReadAheadSource {
   static int ReadPacket(void* opaque, uint8_t* data, int size);
   static int64_t SeekPacket(void* opaque, int64_t offset, int whence);
   int Read(uint8_t* data, int size);
+  // Has the block at hand hold the byte at the position: 0, or the failure
+  // or end of file to return.
+  int Fill();
   int64_t Seek(int64_t offset, int whence);
   // Frees the blocks once the file's end is reached.
   int End();

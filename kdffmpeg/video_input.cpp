@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "kdffmpeg/access_unit_splitter.h"
 #include "kdffmpeg/av_error.h"
 #include "kdffmpeg/conversion.h"
 #include "kdffmpeg/first_picture.h"
@@ -125,7 +126,8 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
       video->codecpar->extradata_size <= 0) {
     return base::Error::Fail(noPicture);
   }
-  return VideoInput(std::move(*source), std::move(format), video, shownPath);
+  return VideoInput(std::move(*source), std::move(format), video, shownPath,
+                    videoCodec != kVideoProgramStream);
 }
 
 AVRational VideoInput::FrameRate() const {
@@ -136,6 +138,7 @@ AVRational VideoInput::FrameRate() const {
 }
 
 base::Error VideoInput::ReadAll(const std::function<bool(PacketPtr)>& sink) {
+  if (raw_) return SplitRaw(sink);
   for (;;) {
     PacketPtr packet = NewPacket();
     if (!packet) return base::Error::Fail("out of memory");
@@ -147,6 +150,26 @@ base::Error VideoInput::ReadAll(const std::function<bool(PacketPtr)>& sink) {
     }
     if (packet->stream_index != stream_->index) continue;
     if (!sink(std::move(packet))) return {};
+  }
+}
+
+base::Error VideoInput::SplitRaw(const std::function<bool(PacketPtr)>& sink) {
+  auto splitter = AccessUnitSplitter::Create(stream_->codecpar->codec_id);
+  if (!splitter) return splitter.error();
+  // Probing has read the start already; the units are cut from the first
+  // byte, as libavformat's own reading would have.
+  source_->SeekTo(0);
+  int64_t offset = 0;
+  for (;;) {
+    auto piece = source_->Lend();
+    if (!piece) {
+      return base::Error::Fail("cannot read video file " + shownPath_ + ": " +
+                               piece.error().text());
+    }
+    auto goOn = piece->empty() ? splitter->Finish(sink) : splitter->Feed(*piece, offset, sink);
+    if (!goOn) return goOn.error();
+    if (!*goOn || piece->empty()) return {};
+    offset += static_cast<int64_t>(piece->size());
   }
 }
 

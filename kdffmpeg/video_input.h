@@ -36,16 +36,21 @@ class VideoInput {
 
  private:
   VideoInput(std::unique_ptr<ReadAheadSource> source, InputFormatPtr format, AVStream* stream,
-             std::string shownPath)
+             std::string shownPath, bool raw)
       : source_(std::move(source)),
         format_(std::move(format)),
         stream_(stream),
-        shownPath_(std::move(shownPath)) {}
+        shownPath_(std::move(shownPath)),
+        raw_(raw) {}
+  // A raw stream is cut straight from the file's blocks; a program stream's
+  // packets come from libavformat.
+  base::Error SplitRaw(const std::function<bool(PacketPtr)>& sink);
 
   std::unique_ptr<ReadAheadSource> source_;  // before format_, which reads through it
   InputFormatPtr format_;
   AVStream* stream_;  // owned by format_
   std::string shownPath_;
+  bool raw_;
 };
 
 }  // namespace kd::kdffmpeg
