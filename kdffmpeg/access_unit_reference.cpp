@@ -73,9 +73,14 @@ base::Result<AccessUnits> SplitterAccessUnits(std::span<const uint8_t> stream, A
     units.push_back(ToAccessUnit(*packet));
     return true;
   };
+  // Padded as the read-ahead's blocks are, for the parser reads a little
+  // past each piece.
+  std::vector<uint8_t> padded(stream.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  std::copy(stream.begin(), stream.end(), padded.begin());
   if (pieceBytes == 0) pieceBytes = std::max<size_t>(stream.size(), 1);
   for (size_t at = 0; at < stream.size(); at += pieceBytes) {
-    const auto piece = stream.subspan(at, std::min(pieceBytes, stream.size() - at));
+    const std::span<const uint8_t> piece(padded.data() + at,
+                                         std::min(pieceBytes, stream.size() - at));
     auto goOn = splitter->Feed(piece, static_cast<int64_t>(at), collect);
     if (!goOn) return goOn.error();
   }

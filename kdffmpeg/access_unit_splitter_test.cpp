@@ -193,14 +193,35 @@ TEST_F(AccessUnitSplitterTest, AStopFromTheSinkEndsTheCut) {
   }
 }
 
+// `stream`, whose first unit is `first` bytes long, with that unit grown by
+// filler data so that the next one starts at `at`, and more copies after it
+// up to `size`.
+Bytes FirstUnitGrown(const Codec& codec, const Bytes& stream, size_t first, size_t at,
+                     size_t size) {
+  // A filler NAL unit belongs to the access unit before it.
+  Bytes filler =
+      codec.id == AV_CODEC_ID_HEVC ? Bytes{0, 0, 0, 1, 38 << 1, 1} : Bytes{0, 0, 0, 1, 12};
+  filler.resize(at - first - 1, 0xFF);
+  filler.push_back(0x80);  // the stop bit
+  Bytes bytes(stream.begin(), stream.begin() + first);
+  bytes = Joined(Joined(bytes, filler), Bytes(stream.begin() + first, stream.end()));
+  while (bytes.size() < size) bytes = Joined(bytes, stream);
+  return bytes;
+}
+
 TEST_F(AccessUnitSplitterTest, ReadingARawStreamGivesLibavformatsUnits) {
+  constexpr size_t kBlock = ReadAheadSource::kBlockBytes;
   for (const Codec& codec : kCodecs) {
     const Bytes stream = Media(codec);
-    // Enough copies that units cross the read-ahead's blocks.
-    Bytes blocks;
-    while (blocks.size() < 3 * ReadAheadSource::kBlockBytes) blocks = Joined(blocks, stream);
+    auto units = DemuxAccessUnits(File(stream), codec.id);
+    ASSERT_TRUE(units.ok()) << units.error().text();
     std::vector<Variant> variants = Variants(stream);
-    variants.push_back({"several read-ahead blocks", blocks});
+    // Units across the read-ahead's blocks; one spans a whole block and
+    // ends just before the next block's end, where FFmpeg's parser reads a
+    // little past the bytes it is given.
+    variants.push_back(
+        {"a unit across a whole block",
+         FirstUnitGrown(codec, stream, units->front().bytes.size(), 2 * kBlock - 10, 3 * kBlock)});
     for (const Variant& variant : variants) {
       if (!variant.pictures) continue;
       SCOPED_TRACE(std::string(codec.name) + ", " + variant.name);
