@@ -75,8 +75,8 @@ base::Result<AccessUnits> SplitterAccessUnits(std::span<const uint8_t> stream, A
   };
   // Padded as the read-ahead's blocks are, for the parser reads a little
   // past each piece.
-  std::vector<uint8_t> padded(stream.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-  std::copy(stream.begin(), stream.end(), padded.begin());
+  std::vector<uint8_t> padded(stream.begin(), stream.end());
+  padded.resize(stream.size() + AV_INPUT_BUFFER_PADDING_SIZE);
   if (pieceBytes == 0) pieceBytes = std::max<size_t>(stream.size(), 1);
   for (size_t at = 0; at < stream.size(); at += pieceBytes) {
     const std::span<const uint8_t> piece(padded.data() + at,

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,11 +14,12 @@
 #include "kdffmpeg/read_ahead_source.h"
 #include "kdffmpeg/video_input.h"
 #include "tests/fixtures/recordings.h"
+#include "tests/support/bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kd::kdffmpeg {
 namespace {
 
-namespace fs = std::filesystem;
 using fixtures::Bytes;
 using testing::AccessUnits;
 using testing::DemuxAccessUnits;
@@ -49,12 +49,6 @@ Bytes Noise(size_t size, uint32_t seed) {
   return bytes;
 }
 
-Bytes Joined(const Bytes& first, const Bytes& second) {
-  Bytes bytes = first;
-  bytes.insert(bytes.end(), second.begin(), second.end());
-  return bytes;
-}
-
 Bytes Cut(const Bytes& stream, size_t size) { return Bytes(stream.begin(), stream.begin() + size); }
 
 Bytes Flipped(Bytes stream, uint32_t seed) {
@@ -75,10 +69,10 @@ struct Variant {
 std::vector<Variant> Variants(const Bytes& stream) {
   return {
       {"whole", stream},
-      {"garbage before the first start code", Joined(Noise(3000, 1), stream)},
+      {"garbage before the first start code", test_support::Join({Noise(3000, 1), stream})},
       {"cut inside a frame", Cut(stream, stream.size() * 3 / 5)},
       {"bytes flipped", Flipped(stream, 2)},
-      {"two streams joined", Joined(stream, stream)},
+      {"two streams joined", test_support::Repeat(stream, 2)},
       {"garbage only", Noise(5000, 3), false},
       {"nothing", {}, false},
   };
@@ -88,14 +82,6 @@ class AccessUnitSplitterTest : public ::testing::Test {
  protected:
   // Damaged streams are the point here, not FFmpeg's complaints about them.
   static void SetUpTestSuite() { av_log_set_level(AV_LOG_QUIET); }
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kdffmpeg-splitter-" + std::to_string(std::random_device()()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Bytes Media(const Codec& codec) {
     auto bytes = fixtures::LoadSource(codec.source);
     EXPECT_TRUE(bytes.ok()) << bytes.error().text();
@@ -103,13 +89,10 @@ class AccessUnitSplitterTest : public ::testing::Test {
   }
   // The bytes as a file, for libavformat.
   std::string File(const Bytes& bytes) {
-    const std::string path = (dir_ / ("stream" + std::to_string(files_++))).string();
-    const base::Error written = fixtures::WriteBytes(path, bytes);
-    EXPECT_TRUE(written.ok()) << written.text();
-    return path;
+    return dir_.write("stream" + std::to_string(files_++), bytes);
   }
 
-  fs::path dir_;
+  test_support::ScratchDir dir_{"kdffmpeg-splitter-"};
   int files_ = 0;
 };
 
@@ -203,9 +186,10 @@ Bytes FirstUnitGrown(const Codec& codec, const Bytes& stream, size_t first, size
       codec.id == AV_CODEC_ID_HEVC ? Bytes{0, 0, 0, 1, 38 << 1, 1} : Bytes{0, 0, 0, 1, 12};
   filler.resize(at - first - 1, 0xFF);
   filler.push_back(0x80);  // the stop bit
-  Bytes bytes(stream.begin(), stream.begin() + first);
-  bytes = Joined(Joined(bytes, filler), Bytes(stream.begin() + first, stream.end()));
-  while (bytes.size() < size) bytes = Joined(bytes, stream);
+  const Bytes head(stream.begin(), stream.begin() + first);
+  const Bytes rest(stream.begin() + first, stream.end());
+  Bytes bytes = test_support::Join({head, filler, rest});
+  while (bytes.size() < size) bytes = test_support::Join({bytes, stream});
   return bytes;
 }
 
