@@ -8,6 +8,7 @@
 #include "kdffmpeg/host_files.h"
 
 extern "C" {
+#include <libavcodec/defs.h>
 #include <libavutil/mem.h>
 }
 
@@ -171,7 +172,12 @@ ReadAheadSource::Buffer ReadAheadSource::TakeBuffer() {
       spare_.pop_back();
     }
   }
-  if (!bytes) bytes = std::make_unique_for_overwrite<uint8_t[]>(blockBytes_);
+  if (!bytes) {
+    // FFmpeg's parsers read a little past the bytes they are given; zeros
+    // there, as in FFmpeg's own packets. Reads never reach them.
+    bytes = std::make_unique_for_overwrite<uint8_t[]>(blockBytes_ + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::memset(bytes.get() + blockBytes_, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  }
   return Buffer(bytes.release(), BufferReturn{this});
 }
 

@@ -52,6 +52,8 @@ class ReadAheadSource {
   /// Lends the bytes from the position on to the end of the block at hand,
   /// until the next call, and moves past them; none at the file's end. For
   /// a reader that takes the file straight from the blocks, not through Io().
+  /// AV_INPUT_BUFFER_PADDING_SIZE bytes after a piece can be read, as
+  /// FFmpeg's parsers do: zeros where the block ends.
   base::Result<std::span<const uint8_t>> Lend();
   /// Moves the position to `offset`.
   void SeekTo(uint64_t offset) { Seek(static_cast<int64_t>(offset), SEEK_SET); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +103,92 @@ TEST_F(ReadAheadSourceTest, AFailedReadEndsReadingWithItsTextUntilASeek) {
   EXPECT_EQ(source->ReadFailure().text(), "the disk is gone");
   ASSERT_EQ(avio_seek(io, 7, SEEK_SET), 7);
   EXPECT_EQ(ReadThrough(io, 1000), file_.substr(7, 1000));
+}
+
+// Equal bytes, or where they first differ: whole files make unreadable diffs.
+::testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  const auto [at, ignored] =
+      std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  return ::testing::AssertionFailure() << got.size() << " bytes, expected " << expected.size()
+                                       << ", first difference at " << (at - got.begin());
+}
+
+// Lends until the file's end or a failure; no piece is more than a block.
+struct Lent {
+  std::string bytes;
+  base::Error failure;
+};
+Lent LendToTheEnd(ReadAheadSource& source, size_t block) {
+  Lent lent;
+  for (;;) {
+    auto piece = source.Lend();
+    if (!piece) {
+      lent.failure = piece.error();
+      return lent;
+    }
+    if (piece->empty()) return lent;
+    EXPECT_LE(piece->size(), block);
+    lent.bytes.append(reinterpret_cast<const char*>(piece->data()), piece->size());
+  }
+}
+
+TEST_F(ReadAheadSourceTest, LendsTheFileInOrderThenNothing) {
+  auto source = Source();
+  const Lent lent = LendToTheEnd(*source, kBlock);
+  EXPECT_TRUE(lent.failure.ok()) << lent.failure.text();
+  EXPECT_TRUE(SameBytes(lent.bytes, file_));
+  // The end stays the end.
+  for (int i = 0; i < 2; ++i) {
+    auto piece = source->Lend();
+    ASSERT_TRUE(piece.ok()) << piece.error().text();
+    EXPECT_TRUE(piece->empty());
+  }
+}
+
+TEST_F(ReadAheadSourceTest, LendsTheBytesBeforeAFailedReadThenItsText) {
+  auto source = Source(123000);
+  const Lent lent = LendToTheEnd(*source, kBlock);
+  EXPECT_TRUE(SameBytes(lent.bytes, file_.substr(0, 120000)));
+  EXPECT_EQ(lent.failure.text(), "the disk is gone");
+  // Until a seek, which reads again.
+  auto again = source->Lend();
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().text(), "the disk is gone");
+  source->SeekTo(7);
+  auto piece = source->Lend();
+  ASSERT_TRUE(piece.ok()) << piece.error().text();
+  EXPECT_TRUE(SameBytes(std::string(reinterpret_cast<const char*>(piece->data()), piece->size()),
+                        file_.substr(7, kBlock)));
+}
+
+TEST_F(ReadAheadSourceTest, LendsFromWhereItSeeksAfterReadingOrLending) {
+  struct Case {
+    const char* name;
+    size_t readThroughIo;  // bytes read through the context first, as probing does
+    int piecesLent;        // pieces lent first
+    uint64_t seekTo;
+  } cases[] = {
+      {"start, after lending", 0, 3, 0},
+      {"start, after a short probe", 100, 0, 0},
+      {"start, after a probe across blocks", 50000, 0, 0},
+      {"start, after a probe and lending", 50000, 2, 0},
+      {"start, after lending to the end", 0, 40, 0},
+      {"inside a block behind", 0, 5, 12345},
+      {"inside the block at hand", 25000, 0, 20001},
+      {"far ahead", 100, 0, 250003},
+      {"the end", 0, 1, 300007},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto source = Source();
+    EXPECT_EQ(ReadThrough(source->Io(), c.readThroughIo), file_.substr(0, c.readThroughIo));
+    for (int i = 0; i < c.piecesLent; ++i) ASSERT_TRUE(source->Lend().ok());
+    source->SeekTo(c.seekTo);
+    const Lent lent = LendToTheEnd(*source, kBlock);
+    EXPECT_TRUE(lent.failure.ok()) << lent.failure.text();
+    EXPECT_TRUE(SameBytes(lent.bytes, file_.substr(c.seekTo)));
+  }
 }
 
 TEST(ReadAheadFileTest, ReadsTheFileInWholeBlocksAndNamesAMissingOne) {
