@@ -24,6 +24,8 @@ class AccessUnitSplitter {
 
   /// Cuts `bytes`, the stream's next, found at `offset` in the file, and
   /// hands over each unit they complete. False once the sink said stop.
+  /// As for any FFmpeg parser, AV_INPUT_BUFFER_PADDING_SIZE bytes after
+  /// `bytes` must be readable, zeros best.
   base::Result<bool> Feed(std::span<const uint8_t> bytes, int64_t offset, const Sink& sink);
   /// Hands over the unit still held at the stream's end.
   base::Result<bool> Finish(const Sink& sink);

@@ -94,6 +94,9 @@ int ReadAheadSource::Fill() {
           auto got = read_(start + number * blockBytes_, block.bytes.get(), blockBytes_);
           if (got) {
             block.size = *got;
+            // A short block's padding starts where its bytes end.
+            std::memset(block.bytes.get() + block.size, 0,
+                        std::min(blockBytes_ - block.size, size_t{AV_INPUT_BUFFER_PADDING_SIZE}));
           } else {
             block.error = got.error();
           }
