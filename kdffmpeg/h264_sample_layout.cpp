@@ -1,12 +1,7 @@
 // h264_sample_layout.cpp - the muxer's start-code split, done ahead of it.
 #include "kdffmpeg/h264_sample_layout.h"
 
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 extern "C" {
 #include <libavutil/intreadwrite.h>
@@ -79,44 +74,24 @@ std::optional<std::vector<uint8_t>> MuxerRecord(const AVCodecParameters* params)
   return AvcCPayload(output.Bytes());
 }
 
-#if defined(__SSE2__)
-// Bit i set where p[i] == value, for i in [0, 64).
-uint64_t ByteMask(const uint8_t* p, uint8_t value) {
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
-  uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-    mask |= uint64_t{bits} << (16 * i);
-  }
-  return mask;
-}
-#endif
-
-// The first position in [p, limit) where 00 00 01 begins, else `limit`.
-// Reads up to limit + 2.
-const uint8_t* FindCodeBefore(const uint8_t* p, const uint8_t* limit) {
-#if defined(__SSE2__)
-  // Sixty-four positions at a time: a zero there, a zero next, a one after.
-  for (; limit - p >= 64; p += 64) {
-    const uint64_t codes = ByteMask(p, 0) & ByteMask(p + 1, 0) & ByteMask(p + 2, 1);
-    if (codes != 0) return p + std::countr_zero(codes);
-  }
-#endif
-  for (; p < limit; ++p) {
-    if (p[0] == 0 && p[1] == 0 && p[2] == 1) return p;
-  }
-  return limit;
-}
-
 // The first 00 00 01 at or after `p`, with a zero before it taken as the
 // first byte of a 4-byte code; `end` if none. Like the muxer's own scan, it
 // does not look for one that begins in the last three bytes.
 const uint8_t* FindStartCode(const uint8_t* p, const uint8_t* end) {
   const uint8_t* found = end;
   if (end - p > 3) {
-    found = FindCodeBefore(p, end - 3);
-    if (found == end - 3) found = end;
+    // The code's 01 lies in [p + 2, end - 1).
+    const uint8_t* one = p + 2;
+    const uint8_t* const stop = end - 1;
+    while (one < stop) {
+      one = static_cast<const uint8_t*>(std::memchr(one, 1, static_cast<size_t>(stop - one)));
+      if (one == nullptr) break;
+      if (one[-1] == 0 && one[-2] == 0) {
+        found = one - 2;
+        break;
+      }
+      ++one;
+    }
   }
   if (p < found && found < end && found[-1] == 0) --found;
   return found;
