@@ -57,11 +57,11 @@ std::optional<std::vector<uint8_t>> AvcCPayload(std::span<const uint8_t> file) {
 // The record exactly as the muxer writes it: a fragmented MP4 puts the
 // sample entry in its header, so writing that header alone shows it.
 std::optional<std::vector<uint8_t>> MuxerRecord(const AVCodecParameters* params) {
+  MemoryOutput output;  // outlives the muxer, which writes into it
+  if (output.Context() == nullptr) return std::nullopt;
   AVFormatContext* raw = nullptr;
   if (avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr) < 0) return std::nullopt;
   OutputFormatPtr format(raw);
-  MemoryOutput output;
-  if (output.Context() == nullptr) return std::nullopt;
   format->pb = output.Context();
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
   AVStream* st = avformat_new_stream(format.get(), nullptr);

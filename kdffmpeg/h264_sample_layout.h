@@ -3,10 +3,10 @@
 //
 // Recorders' H.264 separates its NAL units with start codes; an MP4 sample
 // prefixes each with its length. The mov muxer converts every packet itself,
-// with a scan a few bytes at a time on the thread that writes, and that scan
-// set the pace of the whole conversion. Converting on the reading thread
-// instead, and giving the track the configuration record the muxer would
-// have built from the same parameter sets, writes the same file.
+// with a scan a few bytes at a time, and that scan took half of the writing
+// thread's time. Converting just before it with memchr, in place where the
+// codes are four bytes, and giving the track the configuration record the
+// muxer would have built from the same parameter sets, writes the same file.
 #pragma once
 
 #include <cstdint>
