@@ -119,25 +119,22 @@ base::Error H264SampleLayout::Rewrite(AVPacket* packet) {
   const uint8_t* const begin = packet->data;
   const uint8_t* const end = begin + packet->size;
   size_t outSize = 0;
+  // Four-byte codes before every unit, and nothing else: the lengths can
+  // take the codes' places.
+  bool inPlace = true;
   const uint8_t* start = FindStartCode(begin, end);
   for (;;) {
+    const uint8_t* code = start;
     while (start < end && *start++ == 0) {
     }
     if (start == end) break;
     const uint8_t* next = FindStartCode(start, end);
+    inPlace = inPlace && static_cast<size_t>(start - code) == kLengthBytes;
     units_.push_back({static_cast<uint32_t>(start - begin), static_cast<uint32_t>(next - start)});
     outSize += kLengthBytes + static_cast<size_t>(next - start);
     start = next;
   }
-
-  // Four-byte codes before every unit, and nothing else: the lengths take
-  // the codes' places.
-  bool inPlace = outSize == static_cast<size_t>(packet->size);
-  for (size_t i = 0; inPlace && i < units_.size(); ++i) {
-    const uint32_t expected =
-        i == 0 ? kLengthBytes : units_[i - 1].start + units_[i - 1].size + kLengthBytes;
-    inPlace = units_[i].start == expected;
-  }
+  inPlace = inPlace && outSize == static_cast<size_t>(packet->size);
   if (inPlace) {
     if (av_packet_make_writable(packet) < 0) return base::Error::Fail("out of memory");
     for (const Unit& unit : units_) AV_WB32(packet->data + unit.start - kLengthBytes, unit.size);

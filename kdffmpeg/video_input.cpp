@@ -19,8 +19,9 @@ namespace {
 // stream without reading far into a large file.
 constexpr int64_t kProbeBytes = 5 * 1024 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = 5 * AV_TIME_BASE;
-// A raw stream is handed to the parser in pieces of this size; the
-// demuxer's own 1 KiB makes the parser's per-call work a quarter of the read.
+// While probing, a raw stream is handed to the parser in pieces of this
+// size; the demuxer's own 1 KiB makes the parser's per-call work a quarter of
+// the read. Reading after probing cuts the stream straight from the blocks.
 constexpr const char* kRawPieceBytes = "65536";
 
 const char* DemuxerName(int videoCodec) {
