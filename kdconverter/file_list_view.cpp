@@ -78,15 +78,41 @@ ui::Dimensions UI::layoutRow(ui::LayoutContext ctx, int index, const texts& t) {
     const int h = c.Dp(34);
     c.Constraints.Min.X = w;
     c.Constraints.Min.Y = h;
+    // A selected failed row tells why on lines of its own under the cells,
+    // so its name stays readable; the row grows to hold the whole text.
+    ui::CallOp why;
+    int whyHeight = 0;
+    if (index == selected && item.Status == StatusError) {
+      const std::string msg = oneLine(item.ErrMsg);
+      if (!msg.empty()) {
+        ui::LayoutContext e = c;
+        e.Constraints.Min = {};
+        e.Constraints.Max.X = w;
+        auto macro = e.Ops->Record();
+        whyHeight =
+            ui::Inset{0, 9, 30, 14}
+                .Layout(e,
+                        [&](ui::LayoutContext l) {
+                          return text(l, msg, 12.5f, pal.Error, false, ui::TextAlignment::Start);
+                        })
+                .Size.Y;
+        why = macro.Stop();
+      }
+    }
     ui::Color bg = index % 2 == 0 ? pal.Surface : pal.SurfaceAlt;
     if (index == selected) bg = pal.Selection;
-    drawRect(c, bg, w, h);
+    drawRect(c, bg, w, h + whyHeight);
     const ui::Color status = statusColor(pal, item.Status);
     ui::Dimensions d = ui::Center(c, [&](ui::LayoutContext cc) {
       cc.Constraints.Min.X = w;
       return rowContentStatus(cc, index, item, status, t);
     });
-    return ui::Dimensions{{w, std::max(h, d.Size.Y)}};
+    const int top = std::max(h, d.Size.Y);
+    if (whyHeight > 0) {
+      ui::StackGuard below = c.Ops->PushOffset({0, top});
+      why.Add(*c.Ops);
+    }
+    return ui::Dimensions{{w, top + whyHeight}};
   });
 }
 
@@ -104,10 +130,6 @@ ui::Dimensions UI::rowContentStatus(ui::LayoutContext ctx, int index, FileItem& 
     });
   };
   const std::string size = humanSize(item.Size);
-  // A failed row, while selected, tells why in place of its name.
-  const bool showError = index == selected && item.Status == StatusError && !item.ErrMsg.empty();
-  const std::string name = showError ? oneLine(item.ErrMsg) : item.Name;
-  const ui::Color nameColor = showError ? pal.Error : pal.Fg;
   const std::string_view state = item.statusText(t);
   return ui::Inset{0, 0, 14, 14}.Layout(ctx, [&](ui::LayoutContext c) {
     return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}.Layout(
@@ -119,7 +141,7 @@ ui::Dimensions UI::rowContentStatus(ui::LayoutContext ctx, int index, FileItem& 
                                             return ui::Spacer{8, 0}.Layout(g);
                                           }),
                                           ui::Flexed(1, [&](ui::LayoutContext n) {
-                                            return cell(n, name, nameColor, false,
+                                            return cell(n, item.Name, pal.Fg, false,
                                                         ui::TextAlignment::Start);
                                           })});
                        }),

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+
+#include "kdconverter/ui_state.h"
 
 namespace kd::app {
 namespace {
@@ -20,21 +21,26 @@ TEST(Tr, EnglishOnlyForLangEN) {
 TEST(Tr, AboutTextTakesVersionThenBuildDate) {
   struct Case {
     Lang lang;
-    const char* versionLine;
-    const char* buildLine;
+    const char* versionLabel;
+    const char* buildLabel;
   } cases[] = {
-      {LangRU, "\nВерсия: 1.2.3\n", "\nСборка: 2024-05-01\n"},
-      {LangEN, "\nVersion: 1.2.3\n", "\nBuild: 2024-05-01\n"},
+      {LangRU, "\nВерсия: ", "\nСборка: "},
+      {LangEN, "\nVersion: ", "\nBuild: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang);
-    const std::string format(tr(c.lang)[29]);
-    char buf[1024];
-    const int n = std::snprintf(buf, sizeof buf, format.c_str(), "1.2.3", "2024-05-01");
-    ASSERT_GT(n, 0);
-    const std::string about(buf, static_cast<size_t>(n));
-    EXPECT_NE(about.find(c.versionLine), std::string::npos) << about;
-    EXPECT_NE(about.find(c.buildLine), std::string::npos) << about;
+    const std::string about = aboutText(tr(c.lang));
+    const std::string versionLine = c.versionLabel + std::string(version) + "\n";
+    const std::string buildLine = c.buildLabel + std::string(buildDate) + "\n";
+    EXPECT_NE(about.find(versionLine), std::string::npos) << about;
+    EXPECT_NE(about.find(buildLine), std::string::npos) << about;
+    EXPECT_EQ(about.find("%s"), std::string::npos) << about;
+    // The rest of the slot's text comes through unchanged around the values.
+    const std::string_view slot = tr(c.lang)[29];
+    const size_t first = slot.find("%s"), last = slot.rfind("%s");
+    EXPECT_EQ(about.substr(0, first), slot.substr(0, first));
+    EXPECT_TRUE(about.ends_with(slot.substr(last + 2))) << about;
+    EXPECT_EQ(about.size(), slot.size() - 4 + version.size() + buildDate.size());
     EXPECT_NE(about.back(), '\n');
   }
 }

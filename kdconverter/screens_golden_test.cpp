@@ -21,8 +21,19 @@ void fourRows(screenHarness& h) {
   h.addRow("a_very_long_recording_name_from_the_parking_lot_camera_number_seven.h265", 99,
            StatusError);
   h.state.files[3].ErrMsg =
-      "XMeye frames not found\nin the first 4096 bytes\tof a recording whose error text runs "
-      "on far beyond the name column";
+      "XMeye frames not found\r\n\tin the first 4096 bytes of "
+      "\"D:\\Video\\cam7\\a_very_long_recording_name_from_the_parking_lot_camera_number_seven."
+      "h265\"\x1b[0m;\nthe file may be cut short or hold no recording at all,\vso nothing was "
+      "written\x07";
+}
+
+// The failed row is followed by a second one with an error of its own.
+void failedRows(screenHarness& h) {
+  fourRows(h);
+  h.addRow("cam5_20240302_2330.avi", 2048, StatusError);
+  h.state.files[4].ErrMsg = "unknown input format";
+  h.addRow("cam6_20240302_2330.avi", 4096, StatusWaiting);
+  h.state.selected = 3;
 }
 
 // An engine that holds its first conversion, so a frame shows the run.
@@ -104,8 +115,16 @@ TEST(ScreensGolden, Frames) {
       {"main_rows_ru_dark", LangRU, true, rows(2)},
       {"run_ru_light", LangRU, false, run},
       {"run_en_dark", LangEN, true, run},
-      {"failed_selected_en_light", LangEN, false, rows(3)},
-      {"failed_selected_ru_dark", LangRU, true, rows(3)},
+      {"failed_selected_en_light", LangEN, false, failedRows},
+      {"failed_selected_ru_light", LangRU, false, failedRows},
+      {"failed_selected_en_dark", LangEN, true, failedRows},
+      {"failed_selected_ru_dark", LangRU, true, failedRows},
+      // Delete moves the selection onto the next failed row.
+      {"failed_next_selected_en_light", LangEN, false,
+       [](screenHarness& h) {
+         failedRows(h);
+         h.state.removeSelected();
+       }},
       {"menu_open_ru_light", LangRU, false, menu},
       {"menu_open_en_dark", LangEN, true, menu},
       {"about_en_light", LangEN, false, about},

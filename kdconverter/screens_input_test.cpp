@@ -2,7 +2,11 @@
 // toolkit's router: buttons, rows, the move area and the overlays' scrims.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "kdconverter/screen_harness.h"
+#include "ui/image.h"
+#include "ui/raster.h"
 
 namespace kd::app {
 namespace {
@@ -66,6 +70,82 @@ TEST(ScreensInput, RowsSelectAndTheDeleteButtonRemoves) {
   h.frame();
   ASSERT_EQ(h.state.files.size(), 2u);
   EXPECT_EQ(h.state.files[1].Name, "f2.avi");
+  EXPECT_EQ(h.state.selected, 1);
+}
+
+TEST(ScreensInput, ASelectedFailedRowGrowsOnlyForTheTextOfItsError) {
+  struct rowCase {
+    const char* name;
+    FileStatus status;
+    std::string err;
+    bool grows;
+  };
+  const rowCase cases[] = {
+      {"failed", StatusError, "unknown input format", true},
+      {"failed, long and over lines", StatusError, std::string(300, 'x') + "\r\n\tend", true},
+      {"failed, only control characters", StatusError, "\r\n\t\x1b\x07", false},
+      {"failed without a text", StatusError, "", false},
+      {"waiting with a stale text", StatusWaiting, "old error", false},
+  };
+  for (const rowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    screenHarness h;
+    h.addRow("bad.avi", 10, c.status);
+    h.state.files[0].ErrMsg = c.err;
+    h.addRow("next.avi", 10, StatusWaiting);
+    h.frame();
+    h.click(rowAt(0));
+    h.frame();
+    ASSERT_EQ(h.state.selected, 0);
+    // The second row's usual place lies in the first row's error lines.
+    h.click(rowAt(1));
+    h.frame();
+    EXPECT_EQ(h.state.selected, c.grows ? 0 : 1);
+  }
+}
+
+// Pixels near `want` in the box, by the largest channel difference.
+int countNear(const ui::Image& img, ui::Color want, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const ui::Color c = img.At(x, y);
+      n +=
+          std::abs(c.R - want.R) < 40 && std::abs(c.G - want.G) < 40 && std::abs(c.B - want.B) < 40;
+    }
+  }
+  return n;
+}
+
+TEST(ScreensInput, DeleteSelectsTheNextFailedRowWhichKeepsItsName) {
+  screenHarness h;
+  h.addRow("first.avi", 10, StatusError);
+  h.state.files[0].ErrMsg = "XMeye frames not found";
+  h.addRow("second.avi", 10, StatusError);
+  h.state.files[1].ErrMsg = "unknown input format";
+  h.addRow("third.avi", 10, StatusWaiting);
+  h.frame();
+  h.click(rowAt(0));
+  h.frame();
+  h.key("⌦");
+  h.frame();
+  ASSERT_EQ(h.state.files.size(), 2u);
+  ASSERT_EQ(h.state.selected, 0);
+  ASSERT_EQ(h.state.files[0].Name, "second.avi");
+  h.frame();
+  ui::Image img;
+  ui::Rasterizer().Render(h.ops, screenHarness::kWindow, ui::Rgb(0xFFFFFF), img);
+  // The name line holds the name in the text colour, the line under it the
+  // error in the error colour; the name column's left part, where the name's
+  // text stands.
+  const int top = 48 + 30;
+  const ui::Color fg = h.state.pal.Fg, err = h.state.pal.Error;
+  EXPECT_GT(countNear(img, fg, 30, top, 200, top + 34), 20) << "the name";
+  EXPECT_EQ(countNear(img, err, 30, top, 200, top + 34), 0) << "no error text on the name line";
+  EXPECT_GT(countNear(img, err, 30, top + 34, 200, top + 60), 20) << "the error text";
+  // The third row follows below the error lines and takes a click there.
+  h.click({300, float(top + 60 + 17)});
+  h.frame();
   EXPECT_EQ(h.state.selected, 1);
 }
 

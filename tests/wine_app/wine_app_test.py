@@ -25,6 +25,7 @@ SCRIM = (100, 450)
 AWAY = (380, 505)  # empty list area: no hover anywhere
 
 LIGHT = {"ready": (0x2E, 0x7D, 0x32), "error": (0xE0, 0x31, 0x37), "waiting": (0x8A, 0x6D, 0x00)}
+LIGHT_TEXT = (0x22, 0x24, 0x28)
 DARK = {"ready": (0x66, 0xBB, 0x6A), "error": (0xFF, 0x6B, 0x6B), "waiting": (0xE0, 0xC0, 0x50)}
 
 
@@ -373,13 +374,17 @@ def main_scenario(s):
         s.mp4_check([(c["name"].rsplit(".", 1)[0] + ".mp4", c) for c in standard])
         check("broken.avi: unknown input format" in s.log_text("run1"), "the failure is logged")
 
-        # The failed row, selected, shows its error text in the Error colour.
+        # The failed row, selected, keeps its name and shows its error text
+        # on a line of its own under it, in the Error colour.
         p.click((300, row_y(len(standard))))
         img = p.settle()
         p.shot(os.path.join(s.shots, "failed_row_selected.png"))
         y = row_y(len(standard))
-        check(img.count(LIGHT["error"], 30, y - 9, 300, y + 9, tolerance=30) >= 20,
-              "the selected failed row shows its error text in the Error colour")
+        check(img.count(LIGHT_TEXT, 30, y - 9, 300, y + 9) >= 20
+              and img.count(LIGHT["error"], 30, y - 9, 300, y + 9, tolerance=30) == 0,
+              "the selected failed row keeps its name in the text colour")
+        check(img.count(LIGHT["error"], 30, y + 17, 300, y + 40, tolerance=30) >= 20,
+              "the error text stands under the name in the Error colour")
 
         # Minimise during a batch of six: it finishes while minimised.
         p.click(CLEAR)
