@@ -39,6 +39,7 @@ WinModule& WinModule::operator=(WinModule&& other) noexcept {
     Unload();
     module_ = std::exchange(other.module_, nullptr);
     name_ = std::move(other.name_);
+    keep_ = other.keep_;
   }
   return *this;
 }
@@ -46,7 +47,7 @@ WinModule& WinModule::operator=(WinModule&& other) noexcept {
 WinModule::~WinModule() { Unload(); }
 
 void WinModule::Unload() {
-  if (module_ == nullptr) return;
+  if (module_ == nullptr || keep_) return;
   const DWORD kept = GetLastError();
   FreeLibrary(std::exchange(module_, nullptr));
   SetLastError(kept);

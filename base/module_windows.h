@@ -30,7 +30,9 @@ class WinModule {
   static Result<WinModule> Load(std::string_view name, LibrarySearch where);
 
   WinModule(WinModule&& other) noexcept
-      : module_(std::exchange(other.module_, nullptr)), name_(std::move(other.name_)) {}
+      : module_(std::exchange(other.module_, nullptr)),
+        name_(std::move(other.name_)),
+        keep_(other.keep_) {}
   WinModule& operator=(WinModule&& other) noexcept;
   WinModule(const WinModule&) = delete;
   WinModule& operator=(const WinModule&) = delete;
@@ -53,9 +55,10 @@ class WinModule {
     return reinterpret_cast<F>(reinterpret_cast<void*>(*address));
   }
 
-  /// Keeps the library loaded for the rest of the process, for procedures
-  /// that may be called until it ends; the module is empty afterwards.
-  HMODULE Take() { return std::exchange(module_, nullptr); }
+  /// Leaves the library loaded for the rest of the process, after this
+  /// object too: for procedures that may be called until the program ends,
+  /// from threads still running while statics are destroyed.
+  void KeepLoaded() { keep_ = true; }
 
  private:
   WinModule(HMODULE module, std::string name) : module_(module), name_(std::move(name)) {}
@@ -63,6 +66,7 @@ class WinModule {
 
   HMODULE module_ = nullptr;  // null when empty
   std::string name_;          // for error texts
+  bool keep_ = false;         // never unloaded
 };
 
 }  // namespace kd::base

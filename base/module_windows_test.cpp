@@ -103,7 +103,7 @@ TEST_F(WinModuleSearch, SearchesOnlyWhereItIsTold) {
   }
 }
 
-TEST(WinModule, UnloadsWhenItGoesUnlessTakenAndMovesOwnership) {
+TEST(WinModule, UnloadsWhenItGoesUnlessKeptAndMovesOwnership) {
   ASSERT_FALSE(IsLoaded(kLibrary));
   {
     Result<WinModule> m = WinModule::Load(kLibrary, LibrarySearch::kDefaultFolders);
@@ -117,14 +117,14 @@ TEST(WinModule, UnloadsWhenItGoesUnlessTakenAndMovesOwnership) {
   }
   EXPECT_FALSE(IsLoaded(kLibrary));
 
-  HMODULE kept = nullptr;
   {
     Result<WinModule> m = WinModule::Load(kLibrary, LibrarySearch::kDefaultFolders);
     ASSERT_TRUE(m.ok()) << m.error().text();
-    kept = m->Take();
-    EXPECT_FALSE(m->isLoaded());
+    m->KeepLoaded();
+    WinModule moved(std::move(*m));
   }
-  EXPECT_TRUE(IsLoaded(kLibrary));
+  const HMODULE kept = GetModuleHandleW(Utf8ToWide(kLibrary).c_str());
+  ASSERT_NE(kept, nullptr);
   FreeLibrary(kept);
   EXPECT_FALSE(IsLoaded(kLibrary));
 }
