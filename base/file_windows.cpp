@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/file.h"
+#include "base/handle_windows.h"
 #include "base/os_error.h"
 #include "base/utf.h"
 
@@ -98,10 +100,8 @@ Error File::Write(std::span<const uint8_t> bytes) {
 }
 
 Error File::Close() {
-  if (handle_ == kInvalid) return {};
-  const HANDLE handle = AsHandle(handle_);
-  handle_ = kInvalid;
-  if (!CloseHandle(handle)) return PathError("close", path_, GetLastError());
+  WinHandle handle(AsHandle(std::exchange(handle_, kInvalid)));
+  if (!handle.Close()) return PathError("close", path_, GetLastError());
   return {};
 }
 

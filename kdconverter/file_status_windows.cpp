@@ -1,8 +1,7 @@
 // file_status_windows.cpp - path status through the UTF-16 name.
 #include <windows.h>
 
-#include <memory>
-
+#include "base/handle_windows.h"
 #include "base/utf.h"
 #include "kdconverter/file_status.h"
 
@@ -25,12 +24,12 @@ std::optional<fileStatus> statPath(std::string_view path) {
     return fromParts(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
   }
   // A link: ask its target, which opening follows.
-  HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::unique_ptr<void, decltype(&CloseHandle)> owned(h, &CloseHandle);
+  const base::WinHandle target(
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!target) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  if (!GetFileInformationByHandle(target.Get(), &info)) return std::nullopt;
   return fromParts(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow);
 }
 

@@ -3,6 +3,12 @@
 // FFmpeg writes the MP4; the library itself reads the video and the raw
 // audio and manages the temporary output. Paths are UTF-8 on every
 // system; failures carry the system's own text.
+//
+// Not base's File: the library links no part of kd_base (a static archive
+// built for the program, not position-independent) and ships on its own as
+// ffmpeg.so / ffmpeg.dll, sharing only header-only pieces with the program.
+// Its texts are the system's alone, without base's "<op> <path>: " frame,
+// and ReadAt here fills the whole request where base's reads once.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/handle_windows.h"
 #include "kdffmpeg/host_files.h"
 
 namespace kd::kdffmpeg {
@@ -45,18 +46,19 @@ base::Error SeekTo(std::FILE* file, uint64_t offset) {
 }
 
 base::Result<PositionedFile> PositionedFile::Open(const std::string& path) {
-  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastError();
-  PositionedFile file(reinterpret_cast<intptr_t>(handle), 0);
+  base::WinHandle handle(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) return LastError();
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handle, &size)) return LastError();
-  file.size_ = static_cast<uint64_t>(size.QuadPart);
-  return file;
+  if (!GetFileSizeEx(handle.Get(), &size)) return LastError();
+  return PositionedFile(reinterpret_cast<intptr_t>(handle.Take()),
+                        static_cast<uint64_t>(size.QuadPart));
 }
 
 PositionedFile::~PositionedFile() {
-  if (handle_ != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  // kNoHandle is INVALID_HANDLE_VALUE, which the owner takes as none.
+  const base::WinHandle owned(reinterpret_cast<HANDLE>(handle_));
 }
 
 base::Result<size_t> PositionedFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) const {
@@ -81,13 +83,12 @@ base::Result<size_t> PositionedFile::ReadAt(uint64_t offset, uint8_t* data, size
 }
 
 base::Result<bool> CreateNewFile(const std::string& path) {
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const base::WinHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     if (GetLastError() == ERROR_FILE_EXISTS) return false;
     return LastError();
   }
-  CloseHandle(file);
   return true;
 }
 

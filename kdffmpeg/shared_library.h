@@ -2,6 +2,14 @@
 //
 // Used for libraries only some conversions need, so that the others never
 // pay for loading them. Failures carry the system's own text.
+//
+// The program's loader (base's WinModule) is not used here: the library
+// links no part of kd_base, whose static archive is built for the program,
+// without position-independent code and with its symbols visible, while this
+// library is a separately shipped ffmpeg.so / ffmpeg.dll (the Wine-hosted one
+// linked by wineg++ from its own object files) that shares only header-only
+// pieces with the program. It also loads from its own folder, not the
+// program's, and needs the dlopen twin for both of its Unix-side builds.
 #pragma once
 
 #include <memory>

@@ -27,7 +27,7 @@ class screenDC {
 
 int systemDPI() {
   static const auto getDpiForMonitor =
-      systemProc<GetDpiForMonitorFunc>(L"shcore.dll", "GetDpiForMonitor");
+      systemProc<GetDpiForMonitorFunc>("shcore.dll", "GetDpiForMonitor");
   if (getDpiForMonitor != nullptr) {
     HMONITOR mon = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     UINT x = 0, y = 0;
@@ -40,7 +40,7 @@ int systemDPI() {
 
 int windowDPI(::HWND h) {
   static const auto getDpiForWindow =
-      systemProc<GetDpiForWindowFunc>(L"user32.dll", "GetDpiForWindow");
+      systemProc<GetDpiForWindowFunc>("user32.dll", "GetDpiForWindow");
   if (getDpiForWindow != nullptr) return int(getDpiForWindow(h));
   return systemDPI();
 }

@@ -8,6 +8,7 @@
 #include "base/utf.h"
 #include "shell/drop_target.h"
 #include "shell/fatal.h"
+#include "shell/system_library_windows.h"
 #include "shell/window_windows.h"
 
 namespace kd::shell {
@@ -17,8 +18,10 @@ using DragAcceptFilesFunc = void(WINAPI*)(::HWND, BOOL);
 using DragQueryFileWFunc = UINT(WINAPI*)(HDROP, UINT, LPWSTR, UINT);
 using DragFinishFunc = void(WINAPI*)(HDROP);
 
-// The last created window; never cleared. Written whole by its window thread
-// before any thread that reads it exists.
+// The last created window; never cleared. Process-wide because its reader,
+// SetDropTarget, is a free function that the application's dialog threads
+// call with no window in hand. Written whole by the window thread during
+// creation, before any thread that reads it exists.
 std::atomic<::HWND> dropHWND{nullptr};
 
 // One shell32 procedure, found on its first call.
@@ -28,16 +31,9 @@ class shellProc {
   explicit shellProc(const char* name) : name(name) {}
   F get() {
     std::call_once(once, [this] {
-      // Only the system folder's copy, never one lying in the working folder.
-      HMODULE shell32 = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-      if (shell32 == nullptr) {
-        fatal("failed to load shell32.dll: " + systemErrorText(GetLastError()));
-      }
-      proc = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(shell32, name)));
-      if (proc == nullptr) {
-        fatal(std::string("failed to locate ") + name +
-              " in shell32.dll: " + systemErrorText(GetLastError()));
-      }
+      base::Result<F> found = findSystemProc<F>("shell32.dll", name);
+      if (!found) fatal(found.error().text());
+      proc = *found;
     });
     return proc;
   }

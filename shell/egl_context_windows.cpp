@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/module_windows.h"
 #include "shell/egl_api_windows.h"
 #include "shell/window_windows.h"
 
@@ -22,42 +23,46 @@ std::string hex(EGLint code) {
   return buf;
 }
 
-// The library and its procedures, loaded once; the first outcome holds.
+// The library and its procedures, loaded once; the first outcome holds. A
+// library that loaded whole stays loaded: contexts call into it until the
+// program ends.
 struct library {
   procedures p{};
   base::Error err;
 
   library() {
     // Never from the working folder: the application's and the system's.
-    HMODULE m = LoadLibraryExA(kLibrary, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (m == nullptr) {
-      err = base::Error::Fail(std::string("egl: failed to load ") + kLibrary + ": " +
-                              systemErrorText(GetLastError()));
+    base::Result<base::WinModule> m =
+        base::WinModule::Load(kLibrary, base::LibrarySearch::kDefaultFolders);
+    if (!m) {
+      err = base::Error::Fail("egl: " + m.error().text());
       return;
     }
-    bind(m, p.GetError, "eglGetError");
-    bind(m, p.GetDisplay, "eglGetDisplay");
-    bind(m, p.Initialize, "eglInitialize");
-    bind(m, p.Terminate, "eglTerminate");
-    bind(m, p.QueryString, "eglQueryString");
-    bind(m, p.ChooseConfig, "eglChooseConfig");
-    bind(m, p.GetConfigAttrib, "eglGetConfigAttrib");
-    bind(m, p.CreateContext, "eglCreateContext");
-    bind(m, p.DestroyContext, "eglDestroyContext");
-    bind(m, p.CreateWindowSurface, "eglCreateWindowSurface");
-    bind(m, p.DestroySurface, "eglDestroySurface");
-    bind(m, p.MakeCurrent, "eglMakeCurrent");
-    bind(m, p.SwapBuffers, "eglSwapBuffers");
-    bind(m, p.SwapInterval, "eglSwapInterval");
+    bind(*m, p.GetError, "eglGetError");
+    bind(*m, p.GetDisplay, "eglGetDisplay");
+    bind(*m, p.Initialize, "eglInitialize");
+    bind(*m, p.Terminate, "eglTerminate");
+    bind(*m, p.QueryString, "eglQueryString");
+    bind(*m, p.ChooseConfig, "eglChooseConfig");
+    bind(*m, p.GetConfigAttrib, "eglGetConfigAttrib");
+    bind(*m, p.CreateContext, "eglCreateContext");
+    bind(*m, p.DestroyContext, "eglDestroyContext");
+    bind(*m, p.CreateWindowSurface, "eglCreateWindowSurface");
+    bind(*m, p.DestroySurface, "eglDestroySurface");
+    bind(*m, p.MakeCurrent, "eglMakeCurrent");
+    bind(*m, p.SwapBuffers, "eglSwapBuffers");
+    bind(*m, p.SwapInterval, "eglSwapInterval");
+    if (!err) m->KeepLoaded();
   }
 
   template <typename F>
-  void bind(HMODULE m, F& f, const char* name) {
+  void bind(const base::WinModule& m, F& f, const char* name) {
     if (err) return;
-    f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-    if (f == nullptr) {
-      err = base::Error::Fail(std::string("failed to locate ") + name + " in " + kLibrary + ": " +
-                              systemErrorText(GetLastError()));
+    base::Result<F> found = m.Function<F>(name);
+    if (found) {
+      f = *found;
+    } else {
+      err = found.error();
     }
   }
 };

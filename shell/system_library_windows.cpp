@@ -1,14 +1,17 @@
 // system_library_windows.cpp - looking up procedures of system libraries.
 #include "shell/system_library_windows.h"
 
+#include "base/module_windows.h"
+
 namespace kd::shell {
 
-FARPROC systemProcedure(const wchar_t* module, const char* name) {
-  HMODULE m = GetModuleHandleW(module);
-  // Loaded from the system folder only: a same-named file elsewhere never runs.
-  if (m == nullptr) m = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (m == nullptr) return nullptr;
-  return GetProcAddress(m, name);
+base::Result<FARPROC> findSystemProcedure(const char* library, const char* name) {
+  base::Result<base::WinModule> lib =
+      base::WinModule::Load(library, base::LibrarySearch::kSystemFolder);
+  if (!lib) return lib.error();
+  base::Result<FARPROC> f = lib->Procedure(name);
+  if (f) lib->KeepLoaded();
+  return f;
 }
 
 }  // namespace kd::shell

@@ -15,7 +15,7 @@ using GetSystemMetricsForDpiFunc = int(WINAPI*)(int, UINT);
 
 int metricForDpi(int index, int dpi) {
   static const auto forDpi =
-      systemProc<GetSystemMetricsForDpiFunc>(L"user32.dll", "GetSystemMetricsForDpi");
+      systemProc<GetSystemMetricsForDpiFunc>("user32.dll", "GetSystemMetricsForDpi");
   if (forDpi != nullptr) return forDpi(index, UINT(dpi));
   return MulDiv(GetSystemMetrics(index), dpi, 96);
 }

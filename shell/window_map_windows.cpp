@@ -19,6 +19,11 @@ window* windowMapType::Load(::HWND h) {
   return it == m.end() ? nullptr : it->second;
 }
 
+// Process-wide because the window procedure has nothing but the handle to go
+// on, on every window thread. The window's own data, set at WM_NCCREATE,
+// would reach the record too, but would hand it the messages sent during
+// CreateWindowExW while it is half made; the map holds a window only once its
+// creation has succeeded, so those messages get the system's default.
 windowMapType& windowMap() {
   static windowMapType m;
   return m;
