@@ -514,8 +514,8 @@ def drop_scenario(s):
 
 
 def fallback_scenario(s):
-    """Without powershell.exe (a Linux user's Wine) the system's own open
-    dialog stands in, with the same filters and results."""
+    """Without any powershell.exe the system's own open dialog stands in,
+    with the same filters and results."""
     os.remove(s.standin_path())
     with open(os.path.join(s.app, "config.ini"), "w", encoding="utf-8") as f:
         f.write("[kdconverter]\noutput_dir=%s\n" % winpath(s.out))
@@ -588,8 +588,10 @@ def stock_dialogs(s, p, picked, saved):
         return out.stdout.split()
 
     def open_dialog(title, *points):
-        # After a dialog the first click can go to waking the window: a user
-        # moves there first. A click while the dialog opens does nothing.
+        # Wine's dialog call returns a while (some 2 s) after its window has
+        # gone: a click before then finds a dialog still open and does
+        # nothing, so the click is made again. A click while the dialog
+        # opens does nothing either.
         for attempt in range(3):
             cmd = ["xdotool"]
             for x, y in points:
