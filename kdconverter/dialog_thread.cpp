@@ -29,9 +29,9 @@ void UI::doAddFiles() {
   if (dialogActive) return;
   dialogActive = true;
   addResult = std::make_shared<AddResultQueue>(1);
-  startDialog(
-      dialogs, addResult, win,
-      [open = dialogs.openFiles, title = std::string(tr(lang)[30])] { return open(title); });
+  startDialog(dialogs, addResult, win,
+              [open = dialogs.openFiles, title = std::string(tr(lang)[30]),
+               initial = lastAddedFolder] { return open(title, initial); });
 }
 
 void UI::doChooseStorage() {

@@ -108,18 +108,45 @@ std::string powershellPath(std::string_view systemFolder) {
   return p + "WindowsPowerShell\\v1.0\\powershell.exe";
 }
 
-std::vector<std::string> openFileDialog(const std::string& title) {
-  if (!havePowerShell()) return systemFileDialog(title);
-  const psResult r = runPS(openFileScript(title));
-  if (!r.ok) return {};
-  return splitLines(r.output);
+std::string withEndLine(std::string_view script) {
+  std::string s(script);
+  s += "; '";
+  s += kScriptEndLine;
+  s += "'";
+  return s;
 }
 
-std::string openFolderDialog(const std::string& description, const std::string& initial) {
-  if (!havePowerShell()) return systemFolderDialog(description, initial);
-  const psResult r = runPS(openFolderScript(description, initial));
-  if (!r.ok) return {};
-  return std::string(trimSpace(r.output));
+std::optional<std::string_view> scriptOutput(std::string_view output) {
+  const std::string_view text = trimSpace(output);
+  if (!text.ends_with(kScriptEndLine)) return std::nullopt;
+  const std::string_view before = text.substr(0, text.size() - kScriptEndLine.size());
+  // The end line is a line of its own, or the whole output.
+  if (!before.empty() && before.back() != '\n') return std::nullopt;
+  return before;
+}
+
+std::vector<std::string> openFileDialog(const std::string& title, const std::string& initialFolder,
+                                        powerShellStatus& powerShell) {
+  if (!powerShell.missing() && havePowerShell()) {
+    const psResult r = runPS(withEndLine(openFileScript(title)));
+    if (!r.ok) return {};
+    if (const std::optional<std::string_view> out = scriptOutput(r.output)) return splitLines(*out);
+    powerShell.setMissing();
+  }
+  return systemFileDialog(title, initialFolder);
+}
+
+std::string openFolderDialog(const std::string& description, const std::string& initial,
+                             powerShellStatus& powerShell) {
+  if (!powerShell.missing() && havePowerShell()) {
+    const psResult r = runPS(withEndLine(openFolderScript(description, initial)));
+    if (!r.ok) return {};
+    if (const std::optional<std::string_view> out = scriptOutput(r.output)) {
+      return std::string(trimSpace(*out));
+    }
+    powerShell.setMissing();
+  }
+  return systemFolderDialog(description, initial);
 }
 
 }  // namespace kd::app

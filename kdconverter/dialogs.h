@@ -1,22 +1,41 @@
 // dialogs.h - the open-files and folder dialogs, shown by a hidden Windows
 // PowerShell whose standard output carries the choice, one path a line.
 //
-// Where powershell.exe is not in the system folder (Wine) the system's own
-// dialogs stand in, with the same results. Each call blocks its thread
-// until the dialog closes; a cancel and a failure both give nothing.
+// Each script ends by printing a fixed line, so a powershell.exe that does
+// not run scripts (Wine's own prints nothing) is told from a dialog the user
+// cancelled. Where there is no working PowerShell the system's own dialogs
+// stand in, with the same results. Each call blocks its thread until the
+// dialog closes; a cancel and a failure both give nothing.
 #pragma once
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kd::app {
 
+/// Whether this run's PowerShell turned out not to run the scripts; once it
+/// has, every later dialog goes to the system's own at once.
+class powerShellStatus {
+ public:
+  bool missing() const { return missing_.load(); }
+  void setMissing() { missing_.store(true); }
+
+ private:
+  std::atomic<bool> missing_{false};
+};
+
 /// The chosen files in the dialog's order; none after a cancel or failure.
-std::vector<std::string> openFileDialog(const std::string& title);
+/// `initialFolder` is where the system's own dialog opens ("" for its
+/// default); the PowerShell dialog keeps its own.
+std::vector<std::string> openFileDialog(const std::string& title, const std::string& initialFolder,
+                                        powerShellStatus& powerShell);
 /// The chosen folder; "" after a cancel or failure. An empty `initial`
 /// opens without a preset folder.
-std::string openFolderDialog(const std::string& description, const std::string& initial);
+std::string openFolderDialog(const std::string& description, const std::string& initial,
+                             powerShellStatus& powerShell);
 
 /// Runs the script and returns its standard output as UTF-8 text; false
 /// when PowerShell could not start or ended with a non-zero status.
@@ -32,13 +51,23 @@ void inheritUserUILang();
 /// Whether powershell.exe is in the system folder.
 bool havePowerShell();
 /// The system's own open-files and folder dialogs, where there is no
-/// PowerShell: the same filters, results and cancels.
-std::vector<std::string> systemFileDialog(const std::string& title);
+/// PowerShell: the same filters, results and cancels. Each opens in the
+/// folder given, when there is one; the folder dialog takes a typed path.
+std::vector<std::string> systemFileDialog(const std::string& title,
+                                          const std::string& initialFolder);
 std::string systemFolderDialog(const std::string& description, const std::string& initial);
 
-/// The two scripts, as the dialogs run them.
+/// The two dialog scripts.
 std::string openFileScript(std::string_view title);
 std::string openFolderScript(std::string_view description, std::string_view initial);
+
+/// The line each script prints last. No path holds "<" or ">".
+inline constexpr std::string_view kScriptEndLine = "<kdconverter dialog end>";
+/// The script as PowerShell runs it: followed by printing the end line.
+std::string withEndLine(std::string_view script);
+/// What the script printed before its end line; none without that line (the
+/// script did not run to its end, or not at all).
+std::optional<std::string_view> scriptOutput(std::string_view output);
 
 /// The text's non-empty lines, trimmed, in order.
 std::vector<std::string> splitLines(std::string_view text);

@@ -6,7 +6,7 @@ namespace kd::app {
 psResult runPS(const std::string&) { return {}; }
 void inheritUserUILang() {}
 bool havePowerShell() { return false; }
-std::vector<std::string> systemFileDialog(const std::string&) { return {}; }
+std::vector<std::string> systemFileDialog(const std::string&, const std::string&) { return {}; }
 std::string systemFolderDialog(const std::string&, const std::string&) { return {}; }
 
 }  // namespace kd::app

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kdconverter/text.h"
+
 namespace kd::app {
 namespace {
 
@@ -56,6 +58,49 @@ TEST(SplitLines, NonEmptyTrimmedLinesInOrder) {
   EXPECT_TRUE(splitLines("").empty());
   EXPECT_TRUE(splitLines("\r\n\n \t\n").empty());
   EXPECT_EQ(splitLines("one"), (std::vector<std::string>{"one"}));
+}
+
+TEST(ScriptOutput, WhatTheScriptPrintedBeforeItsEndLine) {
+  const std::string end(kScriptEndLine);
+  struct Case {
+    std::string output;
+    std::optional<std::vector<std::string>> paths;  // none: the script did not run
+  } cases[] = {
+      // Wine's own powershell.exe prints nothing and ends with status 0.
+      {"", std::nullopt},
+      {"\r\n \n", std::nullopt},
+      // A choice, as PowerShell prints it, and with bare line feeds.
+      {"C:\\a.avi\r\nD:\\b c.rkd\r\n" + end + "\r\n",
+       std::vector<std::string>{"C:\\a.avi", "D:\\b c.rkd"}},
+      {"C:\\a.avi\n" + end, std::vector<std::string>{"C:\\a.avi"}},
+      // Cancel: the end line alone.
+      {end + "\r\n", std::vector<std::string>{}},
+      {end, std::vector<std::string>{}},
+      // Paths without the end line: the script did not run to its end.
+      {"C:\\a.avi\r\n", std::nullopt},
+      // The end line only counts as the last line, and as a whole line.
+      {end + "\r\nC:\\a.avi\r\n", std::nullopt},
+      {"C:\\a.avi" + end + "\r\n", std::nullopt},
+      {"<kdconverter dialog\r\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::optional<std::string_view> out = scriptOutput(c.output);
+    ASSERT_EQ(out.has_value(), c.paths.has_value());
+    if (out) {
+      EXPECT_EQ(splitLines(*out), *c.paths);
+    }
+  }
+  // A folder, read as one text.
+  const std::string printed = " C:\\Видео O'Neil \r\n" + end + "\r\n";
+  const std::optional<std::string_view> folder = scriptOutput(printed);
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(trimSpace(*folder), "C:\\Видео O'Neil");
+}
+
+TEST(Scripts, PowerShellGetsTheScriptFollowedByTheEndLine) {
+  const std::string script = openFolderScript("Save path", "C:\\");
+  EXPECT_EQ(withEndLine(script), script + "; '<kdconverter dialog end>'");
 }
 
 // Splits a command line as the C runtime and CommandLineToArgvW do (for the

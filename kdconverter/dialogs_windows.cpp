@@ -6,9 +6,12 @@
 #include <commdlg.h>
 #include <ole2.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <memory>
+#include <optional>
 
+#include "base/com_ref.h"
 #include "base/utf.h"
 #include "kdconverter/dialogs.h"
 #include "kdconverter/text.h"
@@ -94,6 +97,58 @@ int CALLBACK presetFolder(HWND dialog, UINT msg, LPARAM, LPARAM data) {
   return 0;
 }
 
+// The item dialog picking a folder, with a field for a typed path. The chosen
+// folder, "" after a cancel or a failure; none where the system lacks the
+// dialog.
+std::optional<std::wstring> pickFolder(const std::wstring& description,
+                                       const std::wstring& initial) {
+  base::ComRef<IFileOpenDialog> dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(dialog.Out())))) {
+    return std::nullopt;
+  }
+  FILEOPENDIALOGOPTIONS options = 0;
+  if (FAILED(dialog->GetOptions(&options)) ||
+      FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM |
+                                FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR))) {
+    return std::nullopt;
+  }
+  (void)dialog->SetTitle(description.c_str());
+  if (!initial.empty()) {
+    base::ComRef<IShellItem> folder;
+    if (SUCCEEDED(
+            SHCreateItemFromParsingName(initial.c_str(), nullptr, IID_PPV_ARGS(folder.Out())))) {
+      (void)dialog->SetFolder(folder.Get());
+    }
+  }
+  base::ComRef<IShellItem> result;
+  if (FAILED(dialog->Show(nullptr)) || FAILED(dialog->GetResult(result.Out()))) {
+    return std::wstring();
+  }
+  PWSTR path = nullptr;
+  if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &path)) || path == nullptr) {
+    return std::wstring();
+  }
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, &CoTaskMemFree);
+  return std::wstring(path);
+}
+
+// The older folder browser, with its edit box for a typed path.
+std::string browseForFolder(const std::wstring& description, const std::wstring& initial) {
+  BROWSEINFOW bi{};
+  bi.lpszTitle = description.c_str();
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+  bi.lpfn = presetFolder;
+  bi.lParam = initial.empty() ? 0 : reinterpret_cast<LPARAM>(initial.c_str());
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
+  if (chosen == nullptr) return {};
+  const std::unique_ptr<ITEMIDLIST, decltype(&CoTaskMemFree)> owned(chosen, &CoTaskMemFree);
+  std::wstring path(32768, L'\0');
+  if (!SHGetPathFromIDListEx(chosen, path.data(), DWORD(path.size()), GPFIDL_DEFAULT)) return {};
+  path.resize(wcslen(path.c_str()));
+  return std::string(trimSpace(base::WideToUtf8(path)));
+}
+
 }  // namespace
 
 void inheritUserUILang() {
@@ -176,7 +231,8 @@ psResult runPS(const std::string& script) {
   return {std::move(output), true};
 }
 
-std::vector<std::string> systemFileDialog(const std::string& title) {
+std::vector<std::string> systemFileDialog(const std::string& title,
+                                          const std::string& initialFolder) {
   oleScope com;
   std::wstring filter;
   for (std::string_view part :
@@ -185,6 +241,7 @@ std::vector<std::string> systemFileDialog(const std::string& title) {
     filter += L'\0';
   }
   const std::wstring wideTitle = base::Utf8ToWide(title);
+  const std::wstring wideFolder = base::Utf8ToWide(initialFolder);
   std::wstring buf(1 << 16, L'\0');
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
@@ -193,6 +250,7 @@ std::vector<std::string> systemFileDialog(const std::string& title) {
   ofn.lpstrFile = buf.data();
   ofn.nMaxFile = DWORD(buf.size());
   ofn.lpstrTitle = wideTitle.c_str();
+  if (!wideFolder.empty()) ofn.lpstrInitialDir = wideFolder.c_str();
   ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
               OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&ofn)) return {};
@@ -215,18 +273,10 @@ std::string systemFolderDialog(const std::string& description, const std::string
   oleScope com;
   const std::wstring wideDescription = base::Utf8ToWide(description);
   const std::wstring wideInitial = base::Utf8ToWide(initial);
-  BROWSEINFOW bi{};
-  bi.lpszTitle = wideDescription.c_str();
-  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  bi.lpfn = presetFolder;
-  bi.lParam = wideInitial.empty() ? 0 : reinterpret_cast<LPARAM>(wideInitial.c_str());
-  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
-  if (chosen == nullptr) return {};
-  const std::unique_ptr<ITEMIDLIST, decltype(&CoTaskMemFree)> owned(chosen, &CoTaskMemFree);
-  std::wstring path(32768, L'\0');
-  if (!SHGetPathFromIDListEx(chosen, path.data(), DWORD(path.size()), GPFIDL_DEFAULT)) return {};
-  path.resize(wcslen(path.c_str()));
-  return std::string(trimSpace(base::WideToUtf8(path)));
+  if (std::optional<std::wstring> chosen = pickFolder(wideDescription, wideInitial)) {
+    return std::string(trimSpace(base::WideToUtf8(*chosen)));
+  }
+  return browseForFolder(wideDescription, wideInitial);
 }
 
 }  // namespace kd::app

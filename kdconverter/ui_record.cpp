@@ -1,6 +1,7 @@
 // ui_record.cpp - the state changes of the UI record: settings, the file
 // list, the run, and the queued results taken at the start of each frame.
 #include "base/log.h"
+#include "base/path.h"
 #include "kdconverter/log.h"
 #include "kdconverter/ui_state.h"
 
@@ -27,7 +28,11 @@ void UI::doClear() {
   selected = -1;
 }
 
-void UI::addFiles(const std::vector<std::string>& paths) { app::addFiles(files, paths); }
+void UI::addFiles(const std::vector<std::string>& paths) {
+  const size_t before = files.size();
+  app::addFiles(files, paths);
+  if (files.size() > before) lastAddedFolder = base::DirName(files.back().Path);
+}
 
 void UI::removeSelected() {
   if (app::removeSelected(files, selected, running())) invalidate();

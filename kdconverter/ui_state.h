@@ -37,11 +37,19 @@ class windowControl {
 };
 
 /// The dialogs and the drop-target switch that the dialog threads call;
-/// tests put stand-ins in their place.
+/// tests put stand-ins in their place. The dialogs share what they found out
+/// about PowerShell.
 struct dialogFuncs {
-  std::function<std::vector<std::string>(const std::string& title)> openFiles = openFileDialog;
+  std::shared_ptr<powerShellStatus> powerShell = std::make_shared<powerShellStatus>();
+  std::function<std::vector<std::string>(const std::string& title,
+                                         const std::string& initialFolder)>
+      openFiles = [ps = powerShell](const std::string& title, const std::string& initialFolder) {
+        return openFileDialog(title, initialFolder, *ps);
+      };
   std::function<std::string(const std::string& description, const std::string& initial)>
-      openFolder = openFolderDialog;
+      openFolder = [ps = powerShell](const std::string& description, const std::string& initial) {
+        return openFolderDialog(description, initial, *ps);
+      };
   std::function<void(bool on)> setDropTarget = shell::SetDropTarget;
 };
 
@@ -70,6 +78,7 @@ struct UI {
   bool filterG711 = false;
   std::string outputDir;
   std::vector<FileItem> files;
+  std::string lastAddedFolder;  // the folder of the last file listed in this run
   int selected = -1;
   conversionRun conv;  // running, stopReq and progress of the active run
   bool dialogActive = false;

@@ -64,7 +64,9 @@ struct dispatchHarness {
   dispatchHarness() {
     h.state.win = &sharedWindow();
     h.state.settingsFile = settings;
-    h.state.dialogs.openFiles = [](const std::string&) { return std::vector<std::string>{}; };
+    h.state.dialogs.openFiles = [](const std::string&, const std::string&) {
+      return std::vector<std::string>{};
+    };
     h.state.dialogs.openFolder = [](const std::string&, const std::string&) {
       return std::string();
     };
@@ -354,8 +356,9 @@ TEST(Dialogs, ThreadTurnsDroppingOffAroundTheDialogAndQueuesItsResult) {
   auto rec = std::make_shared<record>();
   auto gate = std::make_shared<base::Channel<base::Token>>(0);
   u.dialogs.setDropTarget = [rec](bool on) { rec->add(on ? "drop on" : "drop off"); };
-  u.dialogs.openFiles = [rec, gate, a, b, c](const std::string& title) {
-    rec->add("files: " + title);
+  u.dialogs.openFiles = [rec, gate, a, b, c](const std::string& title,
+                                             const std::string& initialFolder) {
+    rec->add("files: " + title + " in " + initialFolder);
     (void)gate->Receive();
     return std::vector<std::string>{c, a, b};
   };
@@ -384,10 +387,26 @@ TEST(Dialogs, ThreadTurnsDroppingOffAroundTheDialogAndQueuesItsResult) {
   u.drainEvents();
   EXPECT_FALSE(u.dialogActive);
   EXPECT_EQ(u.outputDir, "D:\\O'Neil’s");
+
+  // The next open-files dialog opens where the last listed file is, even
+  // after the list is cleared; files it gives again are not listed twice
+  // and leave that folder as it was.
+  ScratchDir other;
+  const std::string d = other.write("four.avi", "4");
+  u.addFiles({d, other.file("missing.avi")});
+  u.addFiles({b});
+  u.doClear();
+  u.doAddFiles();
+  gate->Send({});
+  ASSERT_TRUE(sharedWindow().redraws.Receive());
+  u.drainEvents();
+  EXPECT_EQ(u.files.size(), 3u);
   std::lock_guard lock(rec->mu);
-  EXPECT_EQ(rec->calls,
-            (std::vector<std::string>{"drop off", "files: Select files to convert", "drop on",
-                                      "drop off", "folder: Save path in D:\\O'Neil’s", "drop on"}));
+  const std::string folder = base::DirName(d);
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{
+                            "drop off", "files: Select files to convert in ", "drop on", "drop off",
+                            "folder: Save path in D:\\O'Neil’s", "drop on", "drop off",
+                            "files: Select files to convert in " + folder, "drop on"}));
 }
 
 TEST(Drop, AddsTheFilesAsksForAFrameAndLogsUnderKDDEBUG) {

@@ -4,7 +4,7 @@ kdconverter.exe with the Wine-hosted conversion library, driven with xdotool
 clicks, the PowerShell stand-in and a real drop; its screens read back as
 screenshots and its MP4 files checked with ffprobe and ffmpeg.
 
-usage: wine_app_test.py --scenario main|drop --exe ... (see the arguments)
+usage: wine_app_test.py --scenario main|drop|fallback|stock --exe ... (see the arguments)
 
 Fails, never skips, without a display or Wine.
 """
@@ -214,8 +214,18 @@ class Scenario:
         })
         env.pop("KDFFMPEG_PATH", None)
         self.env = env
-        self.install_standin()
+        if args.scenario == "stock":
+            self.make_stock_prefix()
+        else:
+            self.install_standin()
         self.cases = self.write_recordings()
+
+    def make_stock_prefix(self):
+        """A prefix of the scenario's own, as wineboot makes it for a user:
+        Wine's own powershell.exe, no stand-in."""
+        self.env["WINEPREFIX"] = os.path.join(self.work, "prefix")
+        r = subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True)
+        check(r.returncode == 0, "wineboot makes the scenario's prefix")
 
     def standin_path(self):
         prefix = self.env["WINEPREFIX"]
@@ -352,8 +362,9 @@ def main_scenario(s):
         check(a[:3] == ["-NoProfile", "-STA", "-Command"], "PowerShell options")
         check(a[3].startswith("[void](Get-UICulture); [Console]::OutputEncoding = [Text.Encoding]::UTF8;")
               and "$d.Title = 'Выберите файлы для конвертации'; " in a[3]
-              and a[3].endswith("if ($d.ShowDialog() -eq 'OK') { $d.FileNames -join \"`n\" }"),
-              "the open-files script arrives intact")
+              and a[3].endswith("if ($d.ShowDialog() -eq 'OK') { $d.FileNames -join \"`n\" }; "
+                                "'<kdconverter dialog end>'"),
+              "the open-files script arrives intact, followed by printing the end line")
 
         # The save path: the folder dialog; a folder named with ’ arrives whole.
         s.reply([winpath(s.out)])
@@ -486,6 +497,9 @@ def drop_scenario(s):
         check(r.returncode == 2, "a drop while the dialog is open is refused (status %d)" % r.returncode)
         check(len(s.ps_calls()) == 1, "the dialog is open")
         time.sleep(1.2)  # the stand-in's second has passed: dropping is on again
+        shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Выберите файлы для конвертации$"],
+                               capture_output=True, text=True).stdout.split()
+        check(not shown, "a cancel in PowerShell's dialog opens no other dialog")
         r = drop()
         check(r.returncode == 0, "the window takes the drop (drag source status %d: %s)"
               % (r.returncode, r.stderr.strip()))
@@ -505,8 +519,8 @@ def drop_scenario(s):
 
 
 def fallback_scenario(s):
-    """Without powershell.exe (a Linux user's Wine) the system's own open
-    dialog stands in, with the same filters and results."""
+    """Without any powershell.exe the system's own open dialog stands in,
+    with the same filters and results."""
     os.remove(s.standin_path())
     with open(os.path.join(s.app, "config.ini"), "w", encoding="utf-8") as f:
         f.write("[kdconverter]\noutput_dir=%s\n" % winpath(s.out))
@@ -543,9 +557,115 @@ def fallback_scenario(s):
         s.install_standin()
 
 
+def stock_scenario(s):
+    """In a prefix as wineboot makes it, Wine's own powershell.exe runs no
+    script: Add files and the save path open the system's own dialogs, and a
+    path typed into them is taken."""
+    try:
+        with open(s.standin_path(), "rb") as f:
+            check(b"Wine builtin DLL" in f.read(256), "the prefix has Wine's own powershell.exe")
+        r = subprocess.run(["wine", s.standin_path(), "-NoProfile", "-Command", "'printed'"], env=s.env,
+                           capture_output=True)
+        check(r.returncode == 0 and r.stdout == b"", "Wine's powershell.exe ends with status 0 and prints nothing")
+        picked = os.path.join(s.work, "picked")
+        saved = os.path.join(s.out, "saved")
+        os.makedirs(picked)
+        os.makedirs(saved)
+        for name in ("bv-h264.rkd", "tdst-alaw.avi"):
+            shutil.copy(os.path.join(s.inputs, name), picked)
+        with open(os.path.join(s.app, "config.ini"), "w", encoding="utf-8") as f:
+            f.write("[kdconverter]\noutput_dir=%s\n" % winpath(s.out))
+        p = s.start("stock", cwd=s.app)
+        try:
+            stock_dialogs(s, p, picked, saved)
+        finally:
+            p.kill()
+    finally:
+        subprocess.run(["wineserver", "-k"], env=s.env, capture_output=True)
+
+
+def stock_dialogs(s, p, picked, saved):
+    p.settle()
+
+    def visible(title):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                             capture_output=True, text=True)
+        return out.stdout.split()
+
+    def open_dialog(title, *points):
+        # Wine's dialog call returns a while (some 2 s) after its window has
+        # gone: a click before then finds a dialog still open and does
+        # nothing, so the click is made again. A click while the dialog
+        # opens does nothing either.
+        for attempt in range(3):
+            cmd = ["xdotool"]
+            for x, y in points:
+                cmd += ["mousemove", "--window", p.window, str(x), str(y), "sleep", "0.5", "click", "1",
+                        "sleep", "0.5"]
+            subprocess.run(cmd, check=True)
+            try:
+                return wait_for("the system's dialog %s shows" % title, lambda: visible(title),
+                                timeout=8 if attempt < 2 else 20)[0]
+            except Failed:
+                if attempt == 2:
+                    raise
+
+    def type_path(title, dialog, field, text, shot):
+        # Controls may take input a little after the dialog shows: the field
+        # is then filled again and Enter pressed again.
+        for attempt in range(3):
+            subprocess.run(["xdotool", "sleep", "0.5", "mousemove", "--window", dialog, str(field[0]), str(field[1]),
+                            "click", "1", "sleep", "0.2", "key", "End", "key", "shift+Home", "type", "--delay", "5",
+                            text], check=True)
+            if attempt == 0:
+                subprocess.run(["import", "-window", "root", os.path.join(s.shots, shot)], check=True)
+            subprocess.run(["xdotool", "key", "Return"], check=True)
+            try:
+                wait_for("the dialog takes the typed path", lambda: not visible(title),
+                         timeout=8 if attempt < 2 else 20)
+                return
+            except Failed:
+                if attempt == 2:
+                    raise
+
+    # The first dialog finds that PowerShell runs no script and opens the
+    # system's own; a full path typed into its name field adds a row.
+    files_title = "Выберите файлы для конвертации"
+    dialog = open_dialog(files_title, ADD)
+    type_path(files_title, dialog, (310, 349), winpath(os.path.join(picked, "bv-h264.rkd")), "stock_files_dialog.png")
+    wait_for("the typed file is listed", lambda: rows_shown(p.shot(), LIGHT, 2) == ["waiting", None], timeout=10)
+
+    # The next one opens in the folder of that file: a bare name is found there.
+    dialog = open_dialog(files_title, ADD)
+    type_path(files_title, dialog, (310, 349), "tdst-alaw.avi", "stock_files_dialog_again.png")
+    wait_for("the second file, named within its folder, is listed",
+             lambda: rows_shown(p.shot(), LIGHT, 2) == ["waiting"] * 2, timeout=10)
+    p.shot(os.path.join(s.shots, "stock_added.png"))
+
+    # The save path: the system's folder dialog opens in the output folder,
+    # where a bare folder name is found; the menu then shows the new folder.
+    def open_menu():
+        subprocess.run(["xdotool", "mousemove", "--window", p.window, str(MENU[0]), str(MENU[1]), "sleep", "0.5",
+                        "click", "1"], check=True)
+        wait_for("the menu opens", lambda: p.shot().at(*SCRIM) != (255, 255, 255), timeout=10)
+        return p.settle()
+
+    before = open_menu().crop(420, 410, 760, 445)
+    dialog = open_dialog("Путь сохранения", MENU_STORAGE)
+    type_path("Путь сохранения", dialog, (452, 516), "saved", "stock_folder_dialog.png")
+    wait_for("the typed folder is written to config.ini",
+             lambda: s.config() and ("output_dir=" + winpath(saved) + "\n") in s.config(), timeout=10)
+    img = open_menu()
+    p.shot(os.path.join(s.shots, "stock_menu_new_folder.png"))
+    check(img.crop(420, 410, 760, 445) != before, "the menu's save-path row shows the new folder")
+    p.click(SCRIM)
+    p.click(CLOSE)
+    check(p.wait_exit() == 0, "the window button ends the program with status 0")
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--scenario", choices=["main", "drop", "fallback"], default="main")
+    ap.add_argument("--scenario", choices=["main", "drop", "fallback", "stock"], default="main")
     for name in ["exe", "standin", "recordings", "window-state", "library-dir", "media", "goldens",
                  "check-mp4", "drop", "work"]:
         ap.add_argument("--" + name, required=True)
@@ -559,7 +679,9 @@ def main():
         if not shutil.which("wine") or not os.environ.get("WINEPREFIX"):
             raise Failed("no Wine (wine or WINEPREFIX missing)")
         s = Scenario(args)
-        {"main": main_scenario, "drop": drop_scenario, "fallback": fallback_scenario}[args.scenario](s)
+        scenarios = {"main": main_scenario, "drop": drop_scenario, "fallback": fallback_scenario,
+                     "stock": stock_scenario}
+        scenarios[args.scenario](s)
     except Failed as e:
         print("FAIL:", e, flush=True)
         return 1
