@@ -10,8 +10,11 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/com_ref.h"
+#include "base/handle_windows.h"
+#include "base/module_windows.h"
 #include "base/utf.h"
 #include "kdconverter/dialogs.h"
 #include "kdconverter/text.h"
@@ -21,13 +24,6 @@ namespace kd::app {
 namespace {
 
 constexpr DWORD kLanguageNames = 8;  // MUI_LANGUAGE_NAME
-
-struct handleCloser {
-  void operator()(HANDLE h) const {
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-using ownedHandle = std::unique_ptr<void, handleCloser>;
 
 std::wstring systemFolder() {
   wchar_t buf[MAX_PATH + 1];
@@ -154,12 +150,19 @@ std::string browseForFolder(const std::wstring& description, const std::wstring&
 void inheritUserUILang() {
   using getFunc = BOOL(WINAPI*)(DWORD, PULONG, PZZWSTR, PULONG);
   using setFunc = BOOL(WINAPI*)(DWORD, PCZZWSTR, PULONG);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  if (kernel == nullptr) return;
-  static const auto getLangs = reinterpret_cast<getFunc>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "GetUserPreferredUILanguages")));
-  static const auto setLangs = reinterpret_cast<setFunc>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadPreferredUILanguages")));
+  // Looked up by name: older systems lack them, and then the dialog keeps
+  // the thread's default languages.
+  static const std::pair<getFunc, setFunc> procedures = [] {
+    base::Result<base::WinModule> kernel =
+        base::WinModule::Load("kernel32.dll", base::LibrarySearch::kSystemFolder);
+    if (!kernel) return std::pair<getFunc, setFunc>{};
+    kernel->KeepLoaded();
+    base::Result<getFunc> get = kernel->Function<getFunc>("GetUserPreferredUILanguages");
+    base::Result<setFunc> set = kernel->Function<setFunc>("SetThreadPreferredUILanguages");
+    if (!get || !set) return std::pair<getFunc, setFunc>{};
+    return std::pair{*get, *set};
+  }();
+  const auto [getLangs, setLangs] = procedures;
   if (getLangs == nullptr || setLangs == nullptr) return;
   ULONG count = 0, size = 0;
   (void)getLangs(kLanguageNames, &count, nullptr, &size);
@@ -187,22 +190,22 @@ psResult runPS(const std::string& script) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
-  ownedHandle reader(readEnd), writer(writeEnd);
+  base::WinHandle reader(readEnd), writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   // Standard input and error go nowhere: only the output is read.
-  ownedHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                              nullptr));
-  if (nul.get() == INVALID_HANDLE_VALUE) return {};
+  base::WinHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                  nullptr));
+  if (!nul) return {};
 
-  inheritList inherited({writeEnd, nul.get()});
+  inheritList inherited({writeEnd, nul.Get()});
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof(si);
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   si.StartupInfo.wShowWindow = SW_HIDE;
-  si.StartupInfo.hStdInput = nul.get();
+  si.StartupInfo.hStdInput = nul.Get();
   si.StartupInfo.hStdOutput = writeEnd;
-  si.StartupInfo.hStdError = nul.get();
+  si.StartupInfo.hStdError = nul.Get();
   si.lpAttributeList = inherited.get();
   DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
   if (si.lpAttributeList != nullptr) flags |= EXTENDED_STARTUPINFO_PRESENT;
@@ -215,8 +218,8 @@ psResult runPS(const std::string& script) {
                       nullptr, &si.StartupInfo, &pi)) {
     return {};
   }
-  ownedHandle process(pi.hProcess), thread(pi.hThread);
-  writer.reset();  // the child holds the only write end now
+  base::WinHandle process(pi.hProcess), thread(pi.hThread);
+  writer.Close();  // the child holds the only write end now
 
   // Read to the end first: a child whose output fills the pipe would wait
   // for us while we waited for it.
