@@ -62,6 +62,15 @@ Result<EntryKind> EntryKindOf(std::string_view path) {
   return S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kFile;
 }
 
+Result<PathKind> PathKindOf(std::string_view path) {
+  struct stat info {};
+  if (::lstat(std::string(path).c_str(), &info) != 0) {
+    if (errno == ENOENT) return PathKind::kMissing;
+    return PathError("stat", path, errno);
+  }
+  return S_ISREG(info.st_mode) ? PathKind::kRegular : PathKind::kOther;
+}
+
 std::string TempDirectory() {
   std::optional<std::string> dir = GetEnv("TMPDIR");
   if (!dir || dir->empty()) return "/tmp";

@@ -45,6 +45,29 @@ Error RemoveEmptyDirectory(std::string_view path) {
   return {};
 }
 
+Result<PathKind> PathKindOf(std::string_view path) {
+  // The link itself, not its target; devices ("NUL", "CON") open as files
+  // of another type.
+  const HANDLE handle =
+      CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::kMissing;
+    return PathError("stat", path, code);
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  const bool known = disk && GetFileInformationByHandle(handle, &info);
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (!disk) return PathKind::kOther;
+  if (!known) return PathError("stat", path, code);
+  const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  return (info.dwFileAttributes & notPlain) != 0 ? PathKind::kOther : PathKind::kRegular;
+}
+
 Result<std::vector<std::string>> ListDirectory(std::string_view path) {
   WIN32_FIND_DATAW data{};
   const std::wstring pattern = Utf8ToWide(JoinPath(path, "*"));

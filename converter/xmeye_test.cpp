@@ -220,7 +220,8 @@ TEST_F(ParseXMTest, FramesAcrossReadBoundaries) {
   EXPECT_EQ(parsed->frameRate, 9.0);
   EXPECT_EQ(*fixtures::ReadBytes(parsed->videoPath), expected);
   EXPECT_EQ(*fixtures::ReadBytes(parsed->audioPath), Repeat({9, 9}, 8));
-  EXPECT_FALSE(base::RemoveTree(parsed->folder));
+  parsed->folder.remove();
+  EXPECT_FALSE(base::IsDirectory(parsed->folder.path()));
 }
 
 TEST(CodecSniffTest, FirstParameterSetDecides) {
