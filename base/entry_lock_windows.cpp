@@ -1,5 +1,7 @@
 // entry_lock_windows.cpp - entry locks as open handles that refuse delete
-// sharing: while one is open, nobody can open the entry for deletion.
+// sharing: while one is open, nobody can open the entry for deletion. A
+// sweeper's handle may delete and refuses delete sharing too, so that
+// neither a holder nor another sweeper can open the entry meanwhile.
 #include <windows.h>
 
 #include "base/entry_lock.h"
@@ -40,9 +42,9 @@ Result<EntryLock> EntryLock::Hold(std::string_view path) {
 }
 
 Result<std::optional<EntryLock>> EntryLock::TryTake(std::string_view path) {
-  const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, kEntryFlags, nullptr);
+  const HANDLE handle =
+      CreateFileW(Utf8ToWide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, kEntryFlags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_FILE_NOT_FOUND ||

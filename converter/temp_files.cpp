@@ -40,12 +40,14 @@ void TempFolder::remove() {
 }
 
 void removeStaleTempFolders() {
-  base::RemoveStaleEntries(base::TempDirectory(), [](std::string_view name) {
+  const std::string temp = base::TempDirectory();
+  base::RemoveStaleEntries(temp, [&temp](std::string_view name) {
     for (std::string_view kind : {"bv-", "xm-", "td-"}) {
       if (name.size() > kTempFolderPrefix.size() + kind.size() &&
           name.substr(0, kTempFolderPrefix.size()) == kTempFolderPrefix &&
           name.substr(kTempFolderPrefix.size(), kind.size()) == kind) {
-        return true;
+        // Only folders: the conversions make nothing else there.
+        return base::IsDirectory(base::JoinPath(temp, name));
       }
     }
     return false;

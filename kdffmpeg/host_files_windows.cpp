@@ -183,8 +183,11 @@ base::Result<FileLock> FileLock::Hold(const std::string& path) {
 }
 
 std::optional<FileLock> FileLock::TryTake(const std::string& path) {
-  HANDLE file = CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // May delete and refuses delete sharing: neither the holder nor another
+  // sweeper can open the file meanwhile.
+  HANDLE file = CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   FileLock lock(reinterpret_cast<intptr_t>(file), path);
   BY_HANDLE_FILE_INFORMATION info{};

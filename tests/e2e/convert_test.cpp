@@ -108,23 +108,33 @@ TEST_F(ConvertEndToEnd, EveryRecordingKindConverts) {
 
 TEST_F(ConvertEndToEnd, XMeyeRatesBetweenWholeNumbersKeepPictureAndSoundTogether) {
   // Marks in whole seconds: at 12.5 fps the seconds hold 13 and 12 pictures,
-  // at 29.97 mostly 30.
+  // at 29.97 mostly 30. Marks at each group of 13 or 12 pictures, none after
+  // the last group: only the sound says how long that one lasts.
   const struct {
     double fps;
     int frames;
-  } cases[] = {{12.5, 50}, {29.97, 300}};
+    std::vector<int> markedGroups;
+    const char* rate;
+  } cases[] = {{12.5, 50, {}, "25/2"}, {29.97, 300, {}, ""}, {12.5, 125, {13, 12}, "25/2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fps);
+    SCOPED_TRACE(c.markedGroups.size());
     fixtures::XMRecordingOptions o;
     o.fps = c.fps;
     o.frames = c.frames;
+    o.markedGroups = c.markedGroups;
     auto bytes = fixtures::XMeyeRecording(o);
     ASSERT_TRUE(bytes.ok());
-    const std::string out = Convert("rate-" + std::to_string(c.frames) + ".264", *bytes, {});
+    const std::string out = Convert(
+        "rate-" + std::to_string(c.frames) + "-" + std::to_string(c.markedGroups.size()) + ".264",
+        *bytes, {});
     auto v = ProbeStream(out, "v:0");
     auto a = ProbeStream(out, "a:0");
     ASSERT_TRUE(v.ok() && a.ok());
     EXPECT_EQ(Entry(*v, "nb_read_frames"), std::to_string(c.frames));
+    if (*c.rate != 0) {
+      EXPECT_EQ(Entry(*v, "avg_frame_rate"), c.rate);
+    }
     const double sound = Number(*a, "duration");
     EXPECT_NEAR(sound, c.frames / c.fps, 0.05);
     EXPECT_NEAR(Number(*v, "duration"), sound, sound * 0.005);
