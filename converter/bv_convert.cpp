@@ -38,12 +38,12 @@ base::Error bvConvert(std::string_view input, std::string_view output, std::stri
   return withInput(input, [&](base::File& in) { return bvConvert(in, output, aspect, enhance); });
 }
 
+namespace {
+
 // Cleanup order on every way out, by declaration order: the temporary files
 // are closed, then the folder is removed; the caller then closes the input.
-base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
-                      bool enhance) {
-  base::Result<RecordingWatch> watch = RecordingWatch::Start(input);
-  if (!watch) return watch.error();
+base::Error convertBV(base::File& input, const RecordingWatch& watch, std::string_view output,
+                      std::string_view aspect, bool enhance) {
   FileSource source(input);
   BufferedReader reader(source);
   base::Result<BVHead> head = readBVHead(reader);
@@ -110,11 +110,20 @@ base::Error bvConvert(base::File& input, std::string_view output, std::string_vi
     return base::Error::Fail("BV audio-only conversion is not supported by library backend");
   }
   // The streams are taken; from here on the library reads only them.
-  if (auto err = watch->check()) return err;
+  if (auto err = watch.check()) return err;
   return callLibrary(bvLibraryCall(videoFile->path, head->videoCodec, frameRate,
                                    audio ? std::string_view(audioFile->path) : std::string_view(),
                                    head->audioCodec, head->sampleRate, head->channelsFlag,
                                    {.aspect = aspect, .enhance = enhance, .outputPath = output}));
+}
+
+}  // namespace
+
+base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
+                      bool enhance) {
+  base::Result<RecordingWatch> watch = RecordingWatch::Start(input);
+  if (!watch) return watch.error();
+  return watch->explain(convertBV(input, *watch, output, aspect, enhance));
 }
 
 }  // namespace kd::converter

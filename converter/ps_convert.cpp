@@ -83,8 +83,10 @@ base::Error tdvrConvert(base::File& input, std::string_view output, std::string_
   if (!folder) return folder.error();
   const std::string audioPath = base::JoinPath(folder->path(), "audio.alaw");
   ExtractResult extracted = extractMPEGPSAudio(input, audioPath);
-  if (extracted.error) return extracted.error;
-  if (extracted.written == 0) return base::Error::Fail("raw G.711 audio not found");
+  if (extracted.error) return watch->explain(extracted.error);
+  if (extracted.written == 0) {
+    return watch->explain(base::Error::Fail("raw G.711 audio not found"));
+  }
   // The law is judged on the recording itself, read again from its start.
   const bool muLaw = !input.Rewind() && detectG711(input) == "pcm_mulaw";
   // The library reads the recording again and watches it itself.

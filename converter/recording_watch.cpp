@@ -16,4 +16,10 @@ base::Error RecordingWatch::check() const {
   return {};
 }
 
+base::Error RecordingWatch::explain(base::Error err) const {
+  if (!err) return err;
+  if (base::Error changed = check()) return changed;
+  return err;
+}
+
 }  // namespace kd::converter

@@ -22,6 +22,10 @@ class RecordingWatch {
   /// of that size, unmodified.
   base::Error check() const;
 
+  /// `err`, unless the recording changed meanwhile: then that change, which
+  /// is what made the reading fail.
+  base::Error explain(base::Error err) const;
+
  private:
   RecordingWatch(std::string path, base::FileStamp stamp) : path_(std::move(path)), stamp_(stamp) {}
   std::string path_;

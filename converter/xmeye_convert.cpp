@@ -73,7 +73,7 @@ base::Error xmeyeConvert(base::File& input, std::string_view output, std::string
   base::Result<RecordingWatch> watch = RecordingWatch::Start(input);
   if (!watch) return watch.error();
   base::Result<XMParseResult> parsed = parseXM(input);
-  if (!parsed) return parsed.error();
+  if (!parsed) return watch->explain(parsed.error());
 
   int codec = detectElementaryCodec(parsed->videoPath);
   if (codec == 0) {

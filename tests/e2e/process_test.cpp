@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,14 +88,65 @@ class FolderWatch {
   int fd_ = -1;
 };
 
+// Waits until some process holds the lock on the file: made, a temporary
+// file is locked a moment later, and is fair game for sweeps until then.
+bool AwaitHeld(const fs::path& path) {
+  for (int waited = 0; waited < kAwaitMs; ++waited) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    if (held) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+// A 60 s BV recording: the source's pictures and tone thirty times over.
+base::Result<fixtures::Bytes> LongBVRecording() {
+  auto video = fixtures::LoadSource(fixtures::Source::H264);
+  auto audio = fixtures::LoadSource(fixtures::Source::ALaw);
+  if (!video || !audio) return base::Error::Fail("no sources");
+  const std::vector<fixtures::Bytes> units =
+      fixtures::SplitAccessUnits(*video, fixtures::Source::H264);
+  std::vector<fixtures::Bytes> longUnits;
+  fixtures::Bytes longAudio;
+  for (int i = 0; i < 30; ++i) {
+    longUnits.insert(longUnits.end(), units.begin(), units.end());
+    longAudio.insert(longAudio.end(), audio->begin(), audio->end());
+  }
+  return fixtures::WrapBV(longUnits, longAudio, {});
+}
+
+// How a conversion runs beside the test.
+enum class Pace {
+  kFree,
+  // On the test's own processor, and only while nothing else wants it: the
+  // test, woken by what it watches for, takes the processor from the
+  // conversion at once and stops it before it goes on. Once stopped it runs
+  // freely again where the system allows that.
+  kBehindTheTest,
+};
+
 // One convert_cli run.
 class Conversion {
  public:
   Conversion(const fs::path& temp, const std::string& input, const std::string& output,
-             const fs::path& errors)
+             const fs::path& errors, Pace pace)
       : errors_(errors) {
+    const int cpu = sched_getcpu();
     pid_ = fork();
     if (pid_ == 0) {
+      if (pace == Pace::kBehindTheTest) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        const sched_param idle{};
+        if (sched_setaffinity(0, sizeof one, &one) != 0 ||
+            sched_setscheduler(0, SCHED_IDLE, &idle) != 0) {
+          _exit(126);
+        }
+      }
       setenv("TMPDIR", temp.c_str(), 1);
       const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
@@ -112,6 +165,20 @@ class Conversion {
   Conversion& operator=(const Conversion&) = delete;
 
   void Signal(int signal) const { ASSERT_EQ(kill(pid_, signal), 0) << std::strerror(errno); }
+  /// Stops the conversion and lets every thread of it run at the usual pace
+  /// and anywhere once it goes on (where the system allows: leaving the
+  /// idle class may take a privilege).
+  void Stop(const cpu_set_t& anywhere) const {
+    Signal(SIGSTOP);
+    const fs::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+    std::error_code ignored;
+    for (const auto& task : fs::directory_iterator(tasks, ignored)) {
+      const pid_t tid = std::atoi(task.path().filename().c_str());
+      const sched_param usual{};
+      sched_setaffinity(tid, sizeof anywhere, &anywhere);
+      sched_setscheduler(tid, SCHED_OTHER, &usual);
+    }
+  }
   /// The exit status (-signal when killed) and the error text.
   std::pair<int, std::string> Wait() {
     int status = 0;
@@ -131,16 +198,24 @@ class ConversionProcesses : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const fs::path& folder : {temp_, work_, out_}) fs::create_directories(folder);
+    // The test stays on one processor, where the conversions it paces run.
+    ASSERT_EQ(sched_getaffinity(0, sizeof all_, &all_), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   }
+  void TearDown() override { sched_setaffinity(0, sizeof all_, &all_); }
   std::string Recording(const std::string& name, const base::Result<fixtures::Bytes>& bytes) {
     EXPECT_TRUE(bytes.ok()) << bytes.error().text();
     const std::string path = (work_ / name).string();
     EXPECT_TRUE(fixtures::WriteBytes(path, *bytes).ok());
     return path;
   }
-  std::unique_ptr<Conversion> Start(const std::string& input, const fs::path& output) {
+  std::unique_ptr<Conversion> Start(const std::string& input, const fs::path& output,
+                                    Pace pace = Pace::kFree) {
     return std::make_unique<Conversion>(temp_, input, output.string(),
-                                        root_ / ("errors-" + std::to_string(++runs_)));
+                                        root_ / ("errors-" + std::to_string(++runs_)), pace);
   }
   static int Frames(const fs::path& mp4) {
     auto v = kdffmpeg::testing::ProbeStream(mp4.string(), "v:0");
@@ -153,6 +228,7 @@ class ConversionProcesses : public ::testing::Test {
   fs::path work_ = root_ / "work";
   fs::path out_ = root_ / "out";
   int runs_ = 0;
+  cpu_set_t all_{};
 };
 
 // The recording is cut while it converts: while the engine reads it (BV,
@@ -165,7 +241,7 @@ TEST_F(ConversionProcesses, ARecordingChangedWhileItConvertsFails) {
     bool libraryReads;  // else the engine's temporary folder shows the moment
   } cases[] = {
       {"xmeye.264", fixtures::XMeyeRecording({.frames = 1500}), false},
-      {"bv.bv", fixtures::BVRecording({}), false},
+      {"bv.bv", LongBVRecording(), false},
       {"tdst.mpg", fixtures::TDSTRecording2997(), true},
   };
   for (const auto& c : cases) {
@@ -175,18 +251,18 @@ TEST_F(ConversionProcesses, ARecordingChangedWhileItConvertsFails) {
     std::ofstream(output) << "old";
     FolderWatch temp(temp_);
     FolderWatch out(out_);
-    auto conversion = Start(input, output);
+    auto conversion = Start(input, output, Pace::kBehindTheTest);
     const auto seen = c.libraryReads ? out.Await(IsPart) : temp.Await([](const std::string& name) {
       return name.starts_with("kdconverter-");
     });
     ASSERT_TRUE(seen) << "the conversion never got that far";
-    conversion->Signal(SIGSTOP);
+    conversion->Stop(all_);
     fs::resize_file(input, fs::file_size(input) / 2);
     conversion->Signal(SIGCONT);
     const auto [code, text] = conversion->Wait();
     EXPECT_EQ(code, 1);
     EXPECT_EQ(text, "the recording changed while it was converted");
-    EXPECT_EQ(ReadText(output), "old");
+    EXPECT_TRUE(ReadText(output) == "old") << "the output was replaced";
     EXPECT_EQ(Names(out_), std::vector<std::string>{output.filename().string()});
     EXPECT_TRUE(Names(temp_).empty());
     fs::remove(output);
@@ -198,10 +274,11 @@ TEST_F(ConversionProcesses, ARecordingChangedWhileItConvertsFails) {
 TEST_F(ConversionProcesses, ARunningConversionsFilesAreNeverSwept) {
   const std::string input = Recording("long.264", fixtures::XMeyeRecording({.frames = 1500}));
   FolderWatch out(out_);
-  auto paused = Start(input, out_ / "paused.mp4");
+  auto paused = Start(input, out_ / "paused.mp4", Pace::kBehindTheTest);
   const auto part = out.Await(IsPart);
   ASSERT_TRUE(part) << "the conversion never got that far";
-  paused->Signal(SIGSTOP);
+  ASSERT_TRUE(AwaitHeld(out_ / *part));
+  paused->Stop(all_);
   const std::vector<std::string> held = Names(temp_);
   ASSERT_EQ(held.size(), 1u);
 
@@ -227,7 +304,7 @@ TEST_F(ConversionProcesses, AKilledConversionLeavesNothingForLong) {
   fs::create_directories(victimOut);
   FolderWatch victimWatch(victimOut);
   std::vector<std::unique_ptr<Conversion>> conversions;
-  conversions.push_back(Start(input, victimOut / "killed.mp4"));
+  conversions.push_back(Start(input, victimOut / "killed.mp4", Pace::kBehindTheTest));
   for (int i = 1; i < 8; ++i) {
     conversions.push_back(Start(input, out_ / ("c" + std::to_string(i) + ".mp4")));
   }
