@@ -11,6 +11,7 @@ EntryLock& EntryLock::operator=(EntryLock&& other) noexcept {
     release();
     handle_ = std::exchange(other.handle_, kNone);
     path_ = std::move(other.path_);
+    found_ = std::move(other.found_);
   }
   return *this;
 }

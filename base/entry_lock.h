@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 
@@ -22,7 +23,9 @@ class EntryLock {
  public:
   EntryLock() = default;
   EntryLock(EntryLock&& other) noexcept
-      : handle_(std::exchange(other.handle_, kNone)), path_(std::move(other.path_)) {}
+      : handle_(std::exchange(other.handle_, kNone)),
+        path_(std::move(other.path_)),
+        found_(std::move(other.found_)) {}
   EntryLock& operator=(EntryLock&& other) noexcept;
   EntryLock(const EntryLock&) = delete;
   EntryLock& operator=(const EntryLock&) = delete;
@@ -49,6 +52,9 @@ class EntryLock {
 
   intptr_t handle_ = kNone;
   std::string path_;
+  // What a sweeper found in a folder just before taking it, where the taken
+  // folder can no longer be listed (Windows); nothing comes in once taken.
+  std::vector<std::string> found_;
 };
 
 /// Removes every entry of `folder` whose name `isOurs` accepts and that no

@@ -42,6 +42,9 @@ Result<EntryLock> EntryLock::Hold(std::string_view path) {
 }
 
 Result<std::optional<EntryLock>> EntryLock::TryTake(std::string_view path) {
+  // Listed first: a handle that may delete keeps the folder from being
+  // listed. A folder nobody holds gains nothing meanwhile.
+  Result<std::vector<std::string>> found = ListDirectory(path);
   const HANDLE handle =
       CreateFileW(Utf8ToWide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, kEntryFlags, nullptr);
@@ -59,6 +62,7 @@ Result<std::optional<EntryLock>> EntryLock::TryTake(std::string_view path) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     return std::optional<EntryLock>();
   }
+  if (found) lock.found_ = std::move(*found);
   return std::optional<EntryLock>(std::move(lock));
 }
 
@@ -66,13 +70,17 @@ Error EntryLock::removeHeld() {
   // The contents by name, the entry itself through a sweeper's handle, which
   // may delete, so that nobody else can take it meanwhile; the holder's own
   // handle may not and gives the lock up first.
-  Error first;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(AsHandle(handle_), &info) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    Result<std::vector<std::string>> names = ListDirectory(path_);
-    if (!names) first = names.error();
-    for (const std::string& name : names ? *names : std::vector<std::string>()) {
+  const bool folder = GetFileInformationByHandle(AsHandle(handle_), &info) &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  Error first;
+  if (folder) {
+    std::vector<std::string> names = std::move(found_);
+    if (names.empty()) {
+      Result<std::vector<std::string>> listed = ListDirectory(path_);
+      if (listed) names = std::move(*listed);
+    }
+    for (const std::string& name : names) {
       Error err = RemoveTree(JoinPath(path_, name));
       if (err && !first) first = std::move(err);
     }
@@ -85,7 +93,6 @@ Error EntryLock::removeHeld() {
   disposition.DeleteFile = TRUE;
   const bool removed = SetFileInformationByHandle(AsHandle(handle_), FileDispositionInfo,
                                                   &disposition, sizeof disposition);
-  const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   release();
   if (removed) return {};
   return folder ? RemoveEmptyDirectory(path_) : RemoveFile(path_);

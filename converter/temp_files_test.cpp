@@ -90,7 +90,8 @@ TEST_F(TempFolderTest, ASweptFolderIsNoLongerHeld) {
   base::Result<std::optional<base::EntryLock>> second = base::EntryLock::TryTake(path);
   ASSERT_TRUE(second.ok());
   EXPECT_FALSE(*second);
-  EXPECT_FALSE((*sweeper)->removeHeld());
+  const base::Error removed = (*sweeper)->removeHeld();
+  EXPECT_FALSE(removed) << removed.text();
   EXPECT_FALSE(base::IsDirectory(path));
   // A creator whose folder was swept before it held it learns that it is gone.
   EXPECT_FALSE(base::EntryLock::Hold(path).ok());
@@ -129,6 +130,8 @@ TEST_F(RecordingWatchTest, AnyChangeOfTheRecordingIsSeen) {
     ASSERT_TRUE(in.ok());
     base::Result<RecordingWatch> watch = RecordingWatch::Start(*in);
     ASSERT_TRUE(watch.ok()) << watch.error().text();
+    // Closed, or Windows would keep it from being removed or replaced.
+    ASSERT_FALSE(in->Close());
     // A spare file created first keeps the replacement from reusing the
     // removed file's number.
     const std::string spare = WorkPath("запасная");

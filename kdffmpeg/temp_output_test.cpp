@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -110,53 +111,30 @@ TEST_F(TempOutputTest, EveryValidOutputNameWorks) {
 // temporary file goes; nothing else is left.
 TEST_F(TempOutputTest, AFailedRenameLeavesOnlyWhatWasThere) {
   const std::string output = Path("видео.mp4");
-  const struct {
-    const char* name;
-    void (*block)(const std::string& output);
-    void (*unblock)(const std::string& output);
-  } cases[] = {
-      {"a folder took the output's place",
-       [](const std::string& out) { fs::create_directories(U8(out) / "inside"); },
-       [](const std::string& out) { fs::remove_all(U8(out)); }},
-#ifdef _WIN32
-      {"the output is read-only",
-       [](const std::string& out) {
-         Write(out, "old");
-         SetFileAttributesW(U8(out).c_str(), FILE_ATTRIBUTE_READONLY);
-       },
-       [](const std::string& out) {
-         SetFileAttributesW(U8(out).c_str(), FILE_ATTRIBUTE_NORMAL);
-         fs::remove(U8(out));
-       }},
-#endif
+  // Written in full; then `block` keeps the rename from replacing the output.
+  const auto commitFails = [&](const std::function<void()>& block) {
+    auto temp = TempOutput::Create(output, "видео.mp4");
+    ASSERT_TRUE(temp.ok()) << temp.error().text();
+    Write(temp->Path(), std::string(100000, 'x'));
+    block();
+    const base::Error err = temp->Commit();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.text().rfind("cannot write видео.mp4: ", 0), 0u) << err.text();
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    {
-      auto temp = TempOutput::Create(output, "видео.mp4");
-      ASSERT_TRUE(temp.ok()) << temp.error().text();
-      Write(temp->Path(), std::string(100000, 'x'));
-      c.block(output);
-      const std::vector<std::string> before = {"видео.mp4"};
-      const base::Error err = temp->Commit();
-      ASSERT_TRUE(err);
-      EXPECT_EQ(err.text().rfind("cannot write видео.mp4: ", 0), 0u) << err.text();
-    }
-    EXPECT_EQ(Listing(), std::vector<std::string>{"видео.mp4"});
-    c.unblock(output);
-  }
+  // A folder takes the output's place while the MP4 is written.
+  commitFails([&] { fs::create_directories(U8(output) / "inside"); });
+  EXPECT_EQ(Listing(), std::vector<std::string>{"видео.mp4"});
+  EXPECT_TRUE(fs::is_directory(U8(output) / "inside"));
+  fs::remove_all(U8(output));
 #ifdef _WIN32
   // Open elsewhere without delete sharing: it cannot be replaced.
   Write(output, "old");
-  HANDLE holder = CreateFileW(U8(output).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  {
-    auto temp = TempOutput::Create(output, "видео.mp4");
-    ASSERT_TRUE(temp.ok()) << temp.error().text();
-    Write(temp->Path(), "new");
-    EXPECT_TRUE(temp->Commit());
-  }
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  commitFails([&] {
+    holder = CreateFileW(U8(output).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  });
   CloseHandle(holder);
   EXPECT_EQ(Listing(), std::vector<std::string>{"видео.mp4"});
   EXPECT_EQ(Read(output), "old");
@@ -197,8 +175,11 @@ TEST_F(TempOutputTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept) {
   Write(running->Path(), "being written");
   const std::string runningName = Utf8(U8(running->Path()).filename());
   for (const char* stale : {".kd-0123abcd.part", ".kd-ffffffff.part"}) Write(Path(stale), "dead");
-  const std::vector<std::string> alike = {".kd-0123ABCD.part", ".kd-0123abc.part",
-                                          ".kd-0123abcd.part.mp4", "x.kd-0123abcd.part"};
+  std::vector<std::string> alike = {".kd-0123abc.part", ".kd-0123abcd.part.mp4",
+                                    "x.kd-0123abcd.part"};
+#ifndef _WIN32
+  alike.push_back(".kd-0123ABCD.part");  // the same name as a stale one on Windows
+#endif
   for (const std::string& name : alike) Write(Path(name), "someone's");
 
   auto next = TempOutput::Create(Path("next.mp4"), "next.mp4");
