@@ -176,6 +176,34 @@ TEST_F(ConvertEndToEnd, EnhanceChangesAudioButNotItsDuration) {
   EXPECT_NEAR(Number(*pb, "duration"), Number(*pa, "duration"), 0.01);
 }
 
+// Names up to the file system's 255 bytes convert; the temporary MP4
+// beside the output must fit too, and leaves nothing behind.
+TEST_F(ConvertEndToEnd, EveryValidOutputNameConverts) {
+  auto bytes = fixtures::BVRecording({});
+  ASSERT_TRUE(bytes.ok());
+  const std::string input = Path("запись.rkd");
+  ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
+  std::string cyrillic;
+  for (int i = 0; i < 100; ++i) cyrillic += "я";  // 200 bytes
+  for (const std::string& name :
+       {std::string(230, 'a') + ".mp4", cyrillic + std::string(51, 'b') + ".mp4"}) {
+    SCOPED_TRACE(name.size());
+    fs::create_directories(dir_ / "long");
+    const std::string output = Path("long/" + name);
+    const base::Error err = converter::Convert(input, output, {});
+    ASSERT_FALSE(err) << err.text();
+    auto v = ProbeStream(output, "v:0");
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(Entry(*v, "nb_read_frames"), std::to_string(fixtures::kSourceFrames));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "long")) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    fs::remove_all(dir_ / "long");
+  }
+}
+
 TEST_F(ConvertEndToEnd, LibraryFailureKeepsTheExistingOutput) {
   auto bytes = fixtures::BVRecording({});
   ASSERT_TRUE(bytes.ok());
