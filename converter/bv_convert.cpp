@@ -31,15 +31,6 @@ struct TimestampRange {
   }
 };
 
-}  // namespace
-
-base::Error bvConvert(std::string_view input, std::string_view output, std::string_view aspect,
-                      bool enhance) {
-  return withInput(input, [&](base::File& in) { return bvConvert(in, output, aspect, enhance); });
-}
-
-namespace {
-
 // Cleanup order on every way out, by declaration order: the temporary files
 // are closed, then the folder is removed; the caller then closes the input.
 base::Error convertBV(base::File& input, const RecordingWatch& watch, std::string_view output,
@@ -118,6 +109,11 @@ base::Error convertBV(base::File& input, const RecordingWatch& watch, std::strin
 }
 
 }  // namespace
+
+base::Error bvConvert(std::string_view input, std::string_view output, std::string_view aspect,
+                      bool enhance) {
+  return withInput(input, [&](base::File& in) { return bvConvert(in, output, aspect, enhance); });
+}
 
 base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
                       bool enhance) {
