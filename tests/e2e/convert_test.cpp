@@ -10,7 +10,9 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <optional>
 
+#include "base/environment.h"
 #include "converter/converter.h"
 #include "kdffmpeg/media_check.h"
 #include "tests/e2e/recording_cases.h"
@@ -49,6 +51,21 @@ double Rms(const std::vector<int16_t>& samples) {
 
 class ConvertEndToEnd : public ::testing::Test {
  protected:
+  // A temporary folder of the tests' own: conversions sweep the one they
+  // use, and must leave nothing in it.
+  void SetUp() override {
+    fs::create_directories(temp_);
+    ASSERT_FALSE(base::SetEnv("TMPDIR", temp_.string()));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(fs::is_empty(temp_)) << "temporary files left behind";
+    if (tmpdir_) {
+      EXPECT_FALSE(base::SetEnv("TMPDIR", *tmpdir_));
+    } else {
+      EXPECT_FALSE(base::UnsetEnv("TMPDIR"));
+    }
+  }
+
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Writes the recording and converts it into "<name>.mp4".
@@ -64,6 +81,8 @@ class ConvertEndToEnd : public ::testing::Test {
 
   test_support::ScratchDir scratch_{"kd-e2e-"};
   fs::path dir_{scratch_.path()};
+  fs::path temp_ = dir_ / "temp";
+  std::optional<std::string> tmpdir_ = base::GetEnv("TMPDIR");
 };
 
 TEST_F(ConvertEndToEnd, EveryRecordingKindConverts) {
