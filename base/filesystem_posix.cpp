@@ -65,7 +65,8 @@ Result<EntryKind> EntryKindOf(std::string_view path) {
 Result<PathKind> PathKindOf(std::string_view path) {
   struct stat info {};
   if (::lstat(std::string(path).c_str(), &info) != 0) {
-    if (errno == ENOENT) return PathKind::kMissing;
+    // A file where a folder of the path should be: nothing by that name.
+    if (errno == ENOENT || errno == ENOTDIR) return PathKind::kMissing;
     return PathError("stat", path, errno);
   }
   return S_ISREG(info.st_mode) ? PathKind::kRegular : PathKind::kOther;
