@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <cstring>
+#else
+#include <windows.h>
 #endif
 
 #include "base/environment.h"
 #include "base/filesystem.h"
 #include "base/path.h"
+#include "base/utf.h"
 #include "converter/converter.h"
 #include "converter/library.h"
 #include "converter/test_support.h"
@@ -134,6 +137,10 @@ TEST_F(ConvertTest, OutputThatIsTheRecordingOrNoRegularFileIsRefused) {
   std::string slashes = input;
   for (char& c : slashes) c = c == '\\' ? '/' : c;
   cases.push_back({slashes, itself});
+  const std::string hardLink = WorkPath("жёсткая.mp4");
+  ASSERT_TRUE(CreateHardLinkW(base::Utf8ToWide(hardLink).c_str(), base::Utf8ToWide(input).c_str(),
+                              nullptr));
+  cases.push_back({hardLink, itself});
   cases.push_back({"NUL", special});
 #endif
   for (const Case& c : cases) {
