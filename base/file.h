@@ -20,6 +20,21 @@ enum class CreateMode {
   kExclusive,  ///< create a new file only, never an existing one (0600)
 };
 
+/// What tells one file from another and whether it changed: the file itself
+/// (device and inode; on Windows volume serial and file index), its size and
+/// its last modification, in the system's units.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t index = 0;
+  uint64_t size = 0;
+  int64_t modified = 0;
+
+  bool sameFile(const FileStamp& other) const {
+    return device == other.device && index == other.index;
+  }
+  bool operator==(const FileStamp&) const = default;
+};
+
 class File {
  public:
   File() = default;
@@ -52,6 +67,8 @@ class File {
   Error Rewind();
   /// Writes all of `bytes`.
   Error Write(std::span<const uint8_t> bytes);
+  /// The open file's stamp, as it is now.
+  Result<FileStamp> Stamp() const;
   /// Closes the file; safe to call twice. The destructor closes silently.
   Error Close();
 
@@ -65,5 +82,8 @@ class File {
   intptr_t handle_ = kInvalid;
   std::string path_;  // for error texts
 };
+
+/// The stamp of the file that `path` names, following links.
+Result<FileStamp> StampOf(std::string_view path);
 
 }  // namespace kd::base

@@ -15,6 +15,17 @@ namespace {
 
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+Result<FileStamp> StampOfHandle(HANDLE handle, std::string_view path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return PathError("stat", path, GetLastError());
+  return FileStamp{
+      .device = info.dwVolumeSerialNumber,
+      .index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+      .size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+      .modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                       info.ftLastWriteTime.dwLowDateTime)};
+}
+
 }  // namespace
 
 Result<File> File::Open(std::string_view path) {
@@ -97,6 +108,17 @@ Error File::Write(std::span<const uint8_t> bytes) {
     bytes = bytes.subspan(put);
   }
   return {};
+}
+
+Result<FileStamp> File::Stamp() const { return StampOfHandle(AsHandle(handle_), path_); }
+
+Result<FileStamp> StampOf(std::string_view path) {
+  // Attributes only: opens whatever the file's sharing, folders included.
+  const WinHandle handle(CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return PathError("stat", path, GetLastError());
+  return StampOfHandle(handle.Get(), path);
 }
 
 Error File::Close() {

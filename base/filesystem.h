@@ -38,6 +38,14 @@ Error RemoveTree(std::string_view path);
 enum class EntryKind { kFile, kFolder, kFolderLink };
 Result<EntryKind> EntryKindOf(std::string_view path);
 
+/// What a path names, a final link itself rather than its target.
+enum class PathKind {
+  kMissing,  ///< nothing by that name
+  kRegular,  ///< a regular file
+  kOther,    ///< a folder, a link, a device, a pipe, ...
+};
+Result<PathKind> PathKindOf(std::string_view path);
+
 /// The names (not paths) in a folder, without "." and "..".
 Result<std::vector<std::string>> ListDirectory(std::string_view path);
 

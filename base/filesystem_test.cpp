@@ -84,6 +84,48 @@ TEST_F(FilesystemTest, PositionedReadsLeaveThePositionToRewind) {
             (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
+// What a path names, a final link itself; and a file's stamp, the same
+// through every name of it.
+TEST_F(FilesystemTest, PathKindsAndStamps) {
+  const std::string file = JoinPath(root_, "запись.bin");
+  Result<File> created = File::Create(file, CreateMode::kExclusive);
+  ASSERT_TRUE(created.ok());
+  ASSERT_FALSE(created->Write(std::vector<uint8_t>(10, 1)));
+  struct Case {
+    std::string path;
+    PathKind kind;
+  };
+  std::vector<Case> cases = {
+      {file, PathKind::kRegular},
+      {root_, PathKind::kOther},
+      {JoinPath(root_, "нет"), PathKind::kMissing},
+      {JoinPath(file, "под"), PathKind::kMissing},
+#ifdef _WIN32
+      {"NUL", PathKind::kOther},
+#else
+      {"/dev/null", PathKind::kOther},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Result<PathKind> kind = PathKindOf(c.path);
+    ASSERT_TRUE(kind.ok()) << kind.error().text();
+    EXPECT_EQ(*kind, c.kind);
+  }
+  Result<FileStamp> open = created->Stamp();
+  Result<FileStamp> named = StampOf(JoinPath(JoinPath(root_, "."), "запись.bin"));
+  ASSERT_TRUE(open.ok() && named.ok());
+  EXPECT_EQ(*open, *named);
+  EXPECT_EQ(open->size, 10u);
+  ASSERT_FALSE(created->Write(std::vector<uint8_t>(5, 2)));
+  Result<FileStamp> grown = StampOf(file);
+  ASSERT_TRUE(grown.ok());
+  EXPECT_TRUE(grown->sameFile(*open));
+  EXPECT_EQ(grown->size, 15u);
+  ASSERT_FALSE(created->Close());
+  EXPECT_FALSE(StampOf(JoinPath(root_, "нет")).ok());
+}
+
 TEST_F(FilesystemTest, UniqueFoldersAreNew) {
   Result<std::string> a = CreateUniqueDirectory(root_, "kdconverter-xm-");
   Result<std::string> b = CreateUniqueDirectory(root_, "kdconverter-xm-");

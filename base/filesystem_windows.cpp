@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/filesystem.h"
+#include "base/handle_windows.h"
 #include "base/os_error.h"
 #include "base/path.h"
 #include "base/utf.h"
@@ -43,6 +44,29 @@ Error RemoveEmptyDirectory(std::string_view path) {
     return PathError("remove", path, GetLastError());
   }
   return {};
+}
+
+Result<PathKind> PathKindOf(std::string_view path) {
+  // The link itself, not its target; devices ("NUL", "CON") open as files
+  // of another type.
+  const WinHandle owned(
+      CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const HANDLE handle = owned.Get();
+  if (!owned) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::kMissing;
+    return PathError("stat", path, code);
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  const bool known = disk && GetFileInformationByHandle(handle, &info);
+  const DWORD code = GetLastError();
+  if (!disk) return PathKind::kOther;
+  if (!known) return PathError("stat", path, code);
+  const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  return (info.dwFileAttributes & notPlain) != 0 ? PathKind::kOther : PathKind::kRegular;
 }
 
 Result<std::vector<std::string>> ListDirectory(std::string_view path) {

@@ -7,16 +7,15 @@
 #include "base/file.h"
 #include "converter/buffered_writer.h"
 #include "converter/bv_parse.h"
-#include "converter/library.h"
+#include "converter/library_call.h"
 #include "converter/open_input.h"
 #include "converter/paths.h"
+#include "converter/recording_watch.h"
 #include "converter/temp_files.h"
 
 namespace kd::converter {
 
 namespace {
-
-constexpr int kDefaultSampleRate = 8000;
 
 // Count, first and last of the written video frames' timestamps: all the
 // frame rate needs, so memory does not grow with the number of frames.
@@ -32,17 +31,10 @@ struct TimestampRange {
   }
 };
 
-}  // namespace
-
-base::Error bvConvert(std::string_view input, std::string_view output, std::string_view aspect,
-                      bool enhance) {
-  return withInput(input, [&](base::File& in) { return bvConvert(in, output, aspect, enhance); });
-}
-
 // Cleanup order on every way out, by declaration order: the temporary files
 // are closed, then the folder is removed; the caller then closes the input.
-base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
-                      bool enhance) {
+base::Error convertBV(base::File& input, const RecordingWatch& watch, std::string_view output,
+                      std::string_view aspect, bool enhance) {
   FileSource source(input);
   BufferedReader reader(source);
   base::Result<BVHead> head = readBVHead(reader);
@@ -108,11 +100,26 @@ base::Error bvConvert(base::File& input, std::string_view output, std::string_vi
   if (!video) {
     return base::Error::Fail("BV audio-only conversion is not supported by library backend");
   }
-  return kdConvert(videoFile->path, head->videoCodec == 3 ? 265 : 264, frameRate,
-                   audio ? std::string_view(audioFile->path) : std::string_view(),
-                   audio ? head->audioCodec : -1,
-                   head->sampleRate > 0 ? head->sampleRate : kDefaultSampleRate,
-                   head->channelsFlag != 0 ? 2 : 1, enhance, aspect, output);
+  // The streams are taken; from here on the library reads only them.
+  if (auto err = watch.check()) return err;
+  return callLibrary(bvLibraryCall(videoFile->path, head->videoCodec, frameRate,
+                                   audio ? std::string_view(audioFile->path) : std::string_view(),
+                                   head->audioCodec, head->sampleRate, head->channelsFlag,
+                                   {.aspect = aspect, .enhance = enhance, .outputPath = output}));
+}
+
+}  // namespace
+
+base::Error bvConvert(std::string_view input, std::string_view output, std::string_view aspect,
+                      bool enhance) {
+  return withInput(input, [&](base::File& in) { return bvConvert(in, output, aspect, enhance); });
+}
+
+base::Error bvConvert(base::File& input, std::string_view output, std::string_view aspect,
+                      bool enhance) {
+  base::Result<RecordingWatch> watch = RecordingWatch::Start(input);
+  if (!watch) return watch.error();
+  return watch->explain(convertBV(input, *watch, output, aspect, enhance));
 }
 
 }  // namespace kd::converter

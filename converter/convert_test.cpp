@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <cstring>
+#else
+#include <windows.h>
 #endif
 
 #include "base/environment.h"
 #include "base/filesystem.h"
 #include "base/path.h"
+#include "base/utf.h"
 #include "converter/converter.h"
 #include "converter/library.h"
 #include "converter/test_support.h"
@@ -98,6 +101,69 @@ TEST_F(ConvertTest, OutputFolderComesFirstAndStaysOnFailure) {
   // Any result of 0 or more is success.
   ASSERT_FALSE(base::SetEnv("KDTEST_RESULT", "1"));
   EXPECT_FALSE(Convert(input, base::JoinPath(outputDir, "out.mp4"), {}));
+}
+
+// The output may not be the recording, whatever the path calls it, nor
+// anything but a regular file: the MP4 would replace the recording, or turn
+// the device or the link into a file. Refused before anything is read.
+TEST_F(ConvertTest, OutputThatIsTheRecordingOrNoRegularFileIsRefused) {
+  base::Result<Bytes> recording = fixtures::XMeyeRecording({});
+  ASSERT_TRUE(recording.ok());
+  const std::string input = Write("запись.264", *recording);
+  const std::string other = Write("другая.mp4", {7});
+  ASSERT_FALSE(base::CreateDirectories(WorkPath("папка.mp4")));
+  const std::string itself = ": it is the recording itself";
+  const std::string special = ": not a regular file";
+  struct Case {
+    std::string output;
+    std::string refusal;
+  };
+  std::vector<Case> cases = {
+      {input, itself},
+      {base::JoinPath(base::JoinPath(work_, "."), "запись.264"), itself},
+      {WorkPath("папка.mp4"), special},
+  };
+#ifndef _WIN32
+  ASSERT_EQ(::link(input.c_str(), WorkPath("жёсткая.mp4").c_str()), 0) << std::strerror(errno);
+  ASSERT_EQ(::symlink(input.c_str(), WorkPath("ссылка.mp4").c_str()), 0);
+  ASSERT_EQ(::symlink(other.c_str(), WorkPath("на другую.mp4").c_str()), 0);
+  cases.push_back({WorkPath("жёсткая.mp4"), itself});
+  cases.push_back({WorkPath("ссылка.mp4"), special});
+  cases.push_back({WorkPath("на другую.mp4"), special});
+  cases.push_back({"/dev/full", special});
+  cases.push_back({"/dev/null", special});
+#else
+  // Other spellings of the same file, and a device.
+  std::string slashes = input;
+  for (char& c : slashes) c = c == '\\' ? '/' : c;
+  cases.push_back({slashes, itself});
+  const std::string hardLink = WorkPath("жёсткая.mp4");
+  ASSERT_TRUE(CreateHardLinkW(base::Utf8ToWide(hardLink).c_str(), base::Utf8ToWide(input).c_str(),
+                              nullptr));
+  cases.push_back({hardLink, itself});
+  cases.push_back({"NUL", special});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(Convert(input, c.output, {}),
+              base::Error::Fail("cannot write " + c.output + c.refusal));
+    EXPECT_TRUE(Record().empty()) << "the library was called";
+  }
+  EXPECT_EQ(*fixtures::ReadBytes(input), *recording);
+  EXPECT_EQ(*fixtures::ReadBytes(other), Bytes{7});
+  EXPECT_TRUE(base::IsDirectory(WorkPath("папка.mp4")));
+#ifndef _WIN32
+  struct stat device {};
+  ASSERT_EQ(::stat("/dev/full", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  struct stat link {};
+  ASSERT_EQ(::lstat(WorkPath("ссылка.mp4").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+#endif
+
+  // A regular file of its own is replaced as before.
+  EXPECT_FALSE(Convert(input, other, {}));
+  EXPECT_EQ(Record()["output"], other);
 }
 
 TEST(LibraryNameTest, ExeExtensionPicksTheDll) {

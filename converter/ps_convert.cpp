@@ -5,20 +5,15 @@
 
 #include "base/path.h"
 #include "converter/buffered_writer.h"
-#include "converter/library.h"
+#include "converter/library_call.h"
 #include "converter/open_input.h"
 #include "converter/paths.h"
 #include "converter/ps_parse.h"
 #include "converter/read_ahead.h"
+#include "converter/recording_watch.h"
 #include "converter/temp_files.h"
 
 namespace kd::converter {
-
-namespace {
-
-constexpr double kFrameRate = 25.0;
-
-}  // namespace
 
 ExtractResult extractMPEGPSAudio(std::string_view input, std::string_view output) {
   base::Result<base::File> in = base::File::OpenRegular(input);
@@ -82,16 +77,22 @@ base::Error tdvrConvert(std::string_view input, std::string_view output, std::st
 
 base::Error tdvrConvert(base::File& input, std::string_view output, std::string_view aspect,
                         bool enhance) {
+  base::Result<RecordingWatch> watch = RecordingWatch::Start(input);
+  if (!watch) return watch.error();
   base::Result<TempFolder> folder = TempFolder::Create("kdconverter-td-");
   if (!folder) return folder.error();
   const std::string audioPath = base::JoinPath(folder->path(), "audio.alaw");
   ExtractResult extracted = extractMPEGPSAudio(input, audioPath);
-  if (extracted.error) return extracted.error;
-  if (extracted.written == 0) return base::Error::Fail("raw G.711 audio not found");
+  if (extracted.error) return watch->explain(extracted.error);
+  if (extracted.written == 0) {
+    return watch->explain(base::Error::Fail("raw G.711 audio not found"));
+  }
   // The law is judged on the recording itself, read again from its start.
-  const int audioCodec = !input.Rewind() && detectG711(input) == "pcm_mulaw" ? 0 : 1;
-  return kdConvert(input.path(), 0, kFrameRate, audioPath, audioCodec, 8000, 1, enhance, aspect,
-                   output);
+  const bool muLaw = !input.Rewind() && detectG711(input) == "pcm_mulaw";
+  // The library reads the recording again and watches it itself.
+  if (auto err = watch->check()) return err;
+  return callLibrary(tdvrLibraryCall(input.path(), audioPath, muLaw,
+                                     {.aspect = aspect, .enhance = enhance, .outputPath = output}));
 }
 
 }  // namespace kd::converter

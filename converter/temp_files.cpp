@@ -12,21 +12,47 @@ namespace kd::converter {
 namespace {
 constexpr size_t kRandomLength = 10;
 constexpr int kNameAttempts = 100;
+constexpr int kFolderAttempts = 8;
 }  // namespace
 
 base::Result<TempFolder> TempFolder::Create(std::string_view prefix) {
-  base::Result<std::string> path = base::CreateUniqueDirectory(base::TempDirectory(), prefix);
-  if (!path) return path.error();
-  return TempFolder(std::move(*path));
+  base::Error last;
+  for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
+    base::Result<std::string> path = base::CreateUniqueDirectory(base::TempDirectory(), prefix);
+    if (!path) return path.error();
+    // Another conversion's sweep may take the new folder for stale before it
+    // is locked; then it is gone, and a new one is made.
+    base::Result<base::EntryLock> lock = base::EntryLock::Hold(*path);
+    if (lock) return TempFolder(std::move(*path), std::move(*lock));
+    (void)base::RemoveTree(*path);
+    last = lock.error();
+  }
+  return last;
 }
 
-TempFolder::TempFolder(TempFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+TempFolder::TempFolder(TempFolder&& other) noexcept
+    : path_(std::move(other.path_)), lock_(std::move(other.lock_)) {}
 
-TempFolder::~TempFolder() {
-  if (!path_.empty()) (void)base::RemoveTree(path_);
+TempFolder::~TempFolder() { remove(); }
+
+void TempFolder::remove() {
+  if (lock_.held()) (void)lock_.removeHeld();
 }
 
-std::string TempFolder::release() { return std::exchange(path_, {}); }
+void removeStaleTempFolders() {
+  const std::string temp = base::TempDirectory();
+  base::RemoveStaleEntries(temp, [&temp](std::string_view name) {
+    for (std::string_view kind : {"bv-", "xm-", "td-"}) {
+      if (name.size() > kTempFolderPrefix.size() + kind.size() &&
+          name.substr(0, kTempFolderPrefix.size()) == kTempFolderPrefix &&
+          name.substr(kTempFolderPrefix.size(), kind.size()) == kind) {
+        // Only folders: the conversions make nothing else there.
+        return base::IsDirectory(base::JoinPath(temp, name));
+      }
+    }
+    return false;
+  });
+}
 
 base::Result<TempFile> tempFile(std::string_view folder, std::string_view pattern) {
   const size_t star = pattern.rfind('*');

@@ -4,14 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "base/entry_lock.h"
 #include "base/error.h"
 #include "base/file.h"
 
 namespace kd::converter {
 
-/// A new folder "<prefix><random>" in the system's temporary folder, removed
-/// with everything in it when this goes out of scope, unless released.
-/// Removal failures are ignored: they never change a conversion's result.
+/// The prefix of every temporary folder of a conversion, before its kind.
+inline constexpr std::string_view kTempFolderPrefix = "kdconverter-";
+
+/// A new folder "<prefix><random>" in the system's temporary folder, held
+/// locked while it exists (see base::EntryLock) and removed with everything
+/// in it when this goes out of scope. Removal failures are ignored: they
+/// never change a conversion's result.
 class TempFolder {
  public:
   static base::Result<TempFolder> Create(std::string_view prefix);
@@ -23,13 +28,19 @@ class TempFolder {
   ~TempFolder();
 
   const std::string& path() const { return path_; }
-  /// Leaves the folder in place; the caller removes it.
-  std::string release();
+  /// Removes the folder now, with whatever is still in it.
+  void remove();
 
  private:
-  explicit TempFolder(std::string path) : path_(std::move(path)) {}
-  std::string path_;  // empty once released
+  TempFolder(std::string path, base::EntryLock lock)
+      : path_(std::move(path)), lock_(std::move(lock)) {}
+  std::string path_;
+  base::EntryLock lock_;  // not held once removed
 };
+
+/// Removes the temporary folders that conversions killed before their end
+/// left behind: those of this program that no live process holds.
+void removeStaleTempFolders();
 
 struct TempFile {
   base::File file;

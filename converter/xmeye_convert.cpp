@@ -6,10 +6,11 @@
 #include "base/path.h"
 #include "converter/buffered_writer.h"
 #include "converter/codec_sniff.h"
-#include "converter/library.h"
+#include "converter/library_call.h"
 #include "converter/open_input.h"
 #include "converter/paths.h"
 #include "converter/read_ahead.h"
+#include "converter/recording_watch.h"
 #include "converter/temp_files.h"
 #include "converter/xmeye_parse.h"
 
@@ -58,7 +59,7 @@ base::Result<XMParseResult> parseXM(base::File& input) {
   if (auto err = videoFile->file.Close()) return err;
   if (auto err = audioOut.flush()) return err;
   if (auto err = audioFile->file.Close()) return err;
-  return XMParseResult{folder->release(), videoFile->path, audioFile->path, frameRate};
+  return XMParseResult{std::move(*folder), videoFile->path, audioFile->path, frameRate};
 }
 
 base::Error xmeyeConvert(std::string_view input, std::string_view output, std::string_view aspect,
@@ -69,20 +70,27 @@ base::Error xmeyeConvert(std::string_view input, std::string_view output, std::s
 
 base::Error xmeyeConvert(base::File& input, std::string_view output, std::string_view aspect,
                          bool enhance) {
+  base::Result<RecordingWatch> watch = RecordingWatch::Start(input);
+  if (!watch) return watch.error();
   base::Result<XMParseResult> parsed = parseXM(input);
-  if (!parsed) return parsed.error();
+  if (!parsed) return watch->explain(parsed.error());
 
   int codec = detectElementaryCodec(parsed->videoPath);
   if (codec == 0) {
     const std::string lower = base::AsciiLower(input.path());
-    codec = endsWith(lower, ".h265") || endsWith(lower, ".265") ? 265 : 264;
+    codec = endsWith(lower, ".h265") || endsWith(lower, ".265") ? kLibraryH265 : kLibraryH264;
   }
-  base::Error result = kdConvert(parsed->videoPath, codec, parsed->frameRate, parsed->audioPath, 1,
-                                 8000, 1, enhance, aspect, output);
+  // The streams are taken; from here on the library reads only them.
+  base::Error result = watch->check();
+  if (!result) {
+    result =
+        callLibrary(xmeyeLibraryCall(parsed->videoPath, codec, parsed->frameRate, parsed->audioPath,
+                                     {.aspect = aspect, .enhance = enhance, .outputPath = output}));
+  }
   // One removal each, failures ignored: they never change the result.
   (void)base::RemoveFile(parsed->videoPath);
   (void)base::RemoveFile(parsed->audioPath);
-  (void)base::RemoveEmptyDirectory(base::DirName(parsed->videoPath));
+  parsed->folder.remove();
   return result;
 }
 

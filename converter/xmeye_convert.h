@@ -7,11 +7,12 @@
 
 #include "base/error.h"
 #include "base/file.h"
+#include "converter/temp_files.h"
 
 namespace kd::converter {
 
 struct XMParseResult {
-  std::string folder;  // holds both files; the caller removes all three
+  TempFolder folder;  // holds both files, locked until removed
   std::string videoPath;
   std::string audioPath;
   double frameRate = 0;

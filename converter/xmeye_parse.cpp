@@ -95,25 +95,41 @@ double FrameRateVotes::winner() const {
   return best;
 }
 
-double FrameRateVotes::pooledRate() const {
+double FrameRateVotes::pooledRate(std::optional<Interval> last) const {
   const double center = winner();
   const double reach = std::max(1.0, center / 4);
   uint64_t frames = 0;
-  uint64_t time = 0;
+  uint64_t wholeTime = 0;
   for (const auto& [key, votes] : keys_) {
     if (std::abs(key - center) <= reach) {
       frames += votes.frames;
-      time += votes.time;
+      wholeTime += votes.time;
     }
   }
-  if (time == 0) return 0;
+  double time = static_cast<double>(wholeTime);
+  if (last && last->time > 0 &&
+      std::abs(static_cast<double>(last->frames) / last->time - center) <= reach) {
+    frames += last->frames;
+    time += last->time;
+  }
+  if (time <= 0) return 0;
   return roundRateKey(static_cast<double>(frames) / static_cast<double>(time));
+}
+
+std::optional<FrameRateVotes::Interval> XMFrameParser::lastInterval() const {
+  if (audioBytes_ == 0 || framesSinceMark_ == 0 || markTime_ == 0) return std::nullopt;
+  // The sound runs from the first written picture to the stream's end.
+  const double end =
+      static_cast<double>(startTime_) + static_cast<double>(audioBytes_) / kXMAudioBytesPerSecond;
+  const double time = end - static_cast<double>(markTime_);
+  if (time <= 0) return std::nullopt;
+  return FrameRateVotes::Interval{framesSinceMark_, time};
 }
 
 double XMFrameParser::frameRate() const {
   const double winner = votes_.winner();
   if (winner <= 0) return winner;
-  const double pooled = votes_.pooledRate();
+  const double pooled = votes_.pooledRate(lastInterval());
   return pooled > 0 && std::abs(pooled - winner) > winner * 0.01 ? pooled : winner;
 }
 
@@ -173,6 +189,7 @@ base::Result<ScanStep> XMFrameParser::parse(std::span<const uint8_t> buffer, boo
       continue;
     }
     if (header->kind == kXMVideoWithTime) {
+      if (!started_) startTime_ = header->time;
       started_ = true;
       if (markTime_ == 0) markTime_ = header->time;
     }
@@ -184,6 +201,7 @@ base::Result<ScanStep> XMFrameParser::parse(std::span<const uint8_t> buffer, boo
         ++framesSinceMark_;
       } else {
         ++audioFrames_;
+        audioBytes_ += payload->size();
       }
     }
     g = i + header->size + header->payloadLength;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 
 #include "base/error.h"
@@ -40,6 +41,8 @@ inline constexpr size_t kXMVideoLengthOffset = 4;
 inline constexpr uint32_t kXMMaxVideoPayload = 16u << 20;  // 16 MiB
 /// Bytes without a frame kept between reads.
 inline constexpr size_t kXMTailKeep = 65536;
+/// The audio is G.711 at 8 kHz, one byte a sample.
+inline constexpr double kXMAudioBytesPerSecond = 8000;
 /// Reads of the input, and the carry buffer's starting capacity.
 inline constexpr CarryLayout kXMCarryLayout = {
     .readSize = 1 << 20, .capacity = (1 << 20) + kXMTailKeep, .tailKeep = kXMTailKeep};
@@ -52,6 +55,12 @@ double roundRateKey(double rate);
 /// sums the frames and the time of its intervals.
 class FrameRateVotes {
  public:
+  /// Frames over a time that need not be whole.
+  struct Interval {
+    uint64_t frames = 0;
+    double time = 0;
+  };
+
   /// `frames` over `time` (> 0), one interval between two marks.
   void add(uint64_t frames, uint64_t time);
   /// A sample without its interval.
@@ -62,8 +71,9 @@ class FrameRateVotes {
   /// All frames over all the time of the intervals whose keys lie near the
   /// winner (within a quarter of it, and at least 1): the whole stream's
   /// rate, without the cut seconds at its ends or a jump of the clock.
-  /// Rounded as the keys are; 0 without intervals.
-  double pooledRate() const;
+  /// Rounded as the keys are; 0 without intervals. `last`, an interval that
+  /// no mark closed, counts too when it lies near the winner, without a vote.
+  double pooledRate(std::optional<Interval> last = std::nullopt) const;
 
  private:
   struct Key {
@@ -93,10 +103,13 @@ class XMFrameParser {
   /// The stream's frame rate: the votes' winner, unless the whole stream's
   /// rate (FrameRateVotes::pooledRate) differs from it by more than 1 %, as
   /// a rate between whole numbers does, whose seconds split the vote; then
-  /// that rate. 0 when there is no sample.
+  /// that rate. The whole stream includes its last interval, which no mark
+  /// closes, when the sound tells where the stream ends. 0 when there is no
+  /// sample.
   double frameRate() const;
 
  private:
+  std::optional<FrameRateVotes::Interval> lastInterval() const;
   void takeSample(uint32_t time);
   void moveMark(uint32_t time);
 
@@ -106,6 +119,8 @@ class XMFrameParser {
   bool started_ = false;   // an FC frame has been written
   uint32_t markTime_ = 0;  // where the current measuring interval began
   uint64_t framesSinceMark_ = 0;
+  uint32_t startTime_ = 0;  // the first written FC frame's time, where the sound starts
+  uint64_t audioBytes_ = 0;
   FrameRateVotes votes_;
   uint64_t videoFrames_ = 0;
   uint64_t audioFrames_ = 0;

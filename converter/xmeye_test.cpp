@@ -176,6 +176,55 @@ TEST(XMFrameParserTest, FrameRateIsTheVoteUnlessTheWholeStreamDisagrees) {
   EXPECT_DOUBLE_EQ(jump.parser.frameRate(), 25.0);
 }
 
+// Marks at each group of pictures, none after the last group: the sound,
+// which starts with the first picture, says where the stream ends.
+TEST(XMFrameParserTest, TheLastGroupEndsWithTheSound) {
+  const auto stream = [](const std::vector<int>& groups, double fps, size_t soundBytes) {
+    const Bytes v = {0x55};
+    const size_t perPicture = static_cast<size_t>(8000 / fps);
+    Bytes out;
+    uint32_t time = 100;
+    size_t sound = 0;
+    for (int n : groups) {
+      out = Join({out, XMTimeMark(time), XMVideoWithTime(time, v)});
+      for (int i = 0; i < n; ++i) {
+        if (i > 0) out = Join({out, XMVideo(v)});
+        const size_t bytes = std::min(perPicture, soundBytes - sound);
+        sound += bytes;
+        if (bytes > 0) out = Join({out, XMAudio(Bytes(bytes, 0xD5))});
+      }
+      ++time;
+    }
+    // What is left of the sound comes after the last picture.
+    for (; sound < soundBytes; sound += 8000) {
+      out = Join({out, XMAudio(Bytes(std::min<size_t>(8000, soundBytes - sound), 0xD5))});
+    }
+    return out;
+  };
+  const std::vector<int> groups = {13, 12, 13, 12, 13, 12, 13, 12, 13, 12};  // 125 pictures
+  const struct {
+    const char* name;
+    size_t soundBytes;
+    double rate;
+  } cases[] = {
+      {"10 s of sound: 125 pictures in 10 s", 80000, 12.5},
+      {"no sound: the last group is left out", 0, 12.556},
+      {"sound ending before the last mark tells nothing", 70000, 12.556},
+      {"sound far too long for the last group tells nothing", 800000, 12.556},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collected collected;
+    collected.feed(stream(groups, 12.5, c.soundBytes), 1 << 20);
+    EXPECT_DOUBLE_EQ(collected.parser.votes().winner(), 13.0);
+    EXPECT_DOUBLE_EQ(collected.parser.frameRate(), c.rate);
+  }
+  // A mark closing the last group decides by itself, with or without sound.
+  Collected closed;
+  closed.feed(Join({stream(groups, 12.5, 80000), XMTimeMark(110)}), 1 << 20);
+  EXPECT_DOUBLE_EQ(closed.parser.frameRate(), 12.5);
+}
+
 // Every kind of frame cut at every length, each held in a buffer of exactly
 // that size: a bound not checked reads past it (caught by AddressSanitizer).
 TEST(XMFrameParserTest, CutFramesInExactBuffers) {
@@ -220,7 +269,8 @@ TEST_F(ParseXMTest, FramesAcrossReadBoundaries) {
   EXPECT_EQ(parsed->frameRate, 9.0);
   EXPECT_EQ(*fixtures::ReadBytes(parsed->videoPath), expected);
   EXPECT_EQ(*fixtures::ReadBytes(parsed->audioPath), Repeat({9, 9}, 8));
-  EXPECT_FALSE(base::RemoveTree(parsed->folder));
+  parsed->folder.remove();
+  EXPECT_FALSE(base::IsDirectory(parsed->folder.path()));
 }
 
 TEST(CodecSniffTest, FirstParameterSetDecides) {

@@ -16,6 +16,7 @@
 #include "kdffmpeg/first_picture.h"
 #include "kdffmpeg/h264_sample_layout.h"
 #include "kdffmpeg/host_path.h"
+#include "kdffmpeg/input_watch.h"
 #include "kdffmpeg/mp4_writer.h"
 #include "kdffmpeg/packet_worker.h"
 #include "kdffmpeg/temp_output.h"
@@ -207,16 +208,29 @@ base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>
   return writer->Finish();
 }
 
+// The host paths of the files the conversion reads, as far as they map.
+std::vector<std::string> InputHostPaths(const ConversionRequest& request) {
+  std::vector<std::string> paths;
+  for (const std::string* path : {&request.videoPath, &request.audioPath}) {
+    if (path->empty()) continue;
+    if (auto host = HostPath(*path)) paths.push_back(*host);
+  }
+  return paths;
+}
+
 }  // namespace
 
 base::Error RawToMp4(const ConversionRequest& request) {
   if (auto err = Validate(request)) return err;
+  // A program stream is the recording itself, read here while it converts.
+  const InputWatch watch = InputWatch::Start(InputHostPaths(request));
   std::optional<TempOutput> temp;
   // The conversion's threads and buffers are gone before the check decodes a
   // picture, so that the two never take memory at the same time.
   if (auto err = WriteMp4(request, temp)) return err;
   // Never call a file done that no player could open.
   if (auto err = CheckFirstPicture(temp->Path(), request.videoPath)) return err;
+  if (auto err = watch.Check()) return err;
   return temp->Commit();
 }
 

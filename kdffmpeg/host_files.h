@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 
@@ -66,5 +68,56 @@ base::Error RenameOver(const std::string& from, const std::string& to);
 
 /// Removes the file if it is there.
 void RemoveFile(const std::string& path);
+
+/// Whether `path` names something that is not a regular file: a folder, a
+/// device, a pipe or a link (the link itself, not its target).
+base::Result<bool> IsSpecialFile(const std::string& path);
+
+/// The names in a folder, without "." and "..".
+base::Result<std::vector<std::string>> ListFolder(const std::string& path);
+
+/// A file's identity, size and last change, for telling whether it changed.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t index = 0;
+  uint64_t size = 0;
+  int64_t modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+/// The stamp of the file at `path`, following links.
+base::Result<FileStamp> StampOf(const std::string& path);
+
+/// Marks a temporary file as in use for as long as it is held: an flock on
+/// POSIX, on Windows an open handle that refuses delete sharing. The system
+/// drops it when the holder dies, so a file nobody holds was left behind.
+class FileLock {
+ public:
+  FileLock(FileLock&& other) noexcept
+      : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
+  FileLock& operator=(FileLock&&) = delete;
+  FileLock(const FileLock&) = delete;
+  ~FileLock() { Release(); }
+
+  /// Locks the file that the caller has just created, waiting while a
+  /// sweeper holds it; fails when the sweeper has removed it meanwhile.
+  static base::Result<FileLock> Hold(const std::string& path);
+  /// The lock when nobody holds the file, else nullopt.
+  static std::optional<FileLock> TryTake(const std::string& path);
+
+  /// Removes the held file and gives the lock up; nothing when not held.
+  void RemoveHeld();
+  /// Gives the lock up where it would keep the holder itself from renaming
+  /// the file (Windows); elsewhere it stays until Release.
+  void BeforeRename();
+  void Release();
+  bool Held() const { return handle_ != kNoHandle; }
+
+ private:
+  static constexpr intptr_t kNoHandle = -1;
+  FileLock(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+  intptr_t handle_;
+  std::string path_;
+};
 
 }  // namespace kd::kdffmpeg

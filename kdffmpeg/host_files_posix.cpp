@@ -1,5 +1,7 @@
 // host_files_posix.cpp - the library's file operations on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,5 +69,90 @@ base::Error RenameOver(const std::string& from, const std::string& to) {
 }
 
 void RemoveFile(const std::string& path) { std::remove(path.c_str()); }
+
+base::Result<bool> IsSpecialFile(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return false;
+    return base::Error::Fail(std::strerror(errno));
+  }
+  return !S_ISREG(status.st_mode);
+}
+
+base::Result<std::vector<std::string>> ListFolder(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return base::Error::Fail(std::strerror(errno));
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+base::Result<FileStamp> StampOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return base::Error::Fail(std::strerror(errno));
+  return FileStamp{.device = static_cast<uint64_t>(status.st_dev),
+                   .index = static_cast<uint64_t>(status.st_ino),
+                   .size = static_cast<uint64_t>(status.st_size),
+                   .modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                               status.st_mtim.tv_nsec};
+}
+
+namespace {
+
+int OpenToLock(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+int Flock(int fd, int operation) {
+  int result = 0;
+  do {
+    result = flock(fd, operation);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+// Whether the path still names the held file: a sweeper may have removed
+// it before the lock was had.
+bool StillThere(int fd, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+base::Result<FileLock> FileLock::Hold(const std::string& path) {
+  const int fd = OpenToLock(path);
+  if (fd < 0) return base::Error::Fail(std::strerror(errno));
+  FileLock lock(fd, path);
+  if (Flock(fd, LOCK_EX) != 0) return base::Error::Fail(std::strerror(errno));
+  if (!StillThere(fd, path)) return base::Error::Fail(std::strerror(ENOENT));
+  return lock;
+}
+
+std::optional<FileLock> FileLock::TryTake(const std::string& path) {
+  const int fd = OpenToLock(path);
+  if (fd < 0) return std::nullopt;
+  FileLock lock(fd, path);
+  if (Flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillThere(fd, path)) return std::nullopt;
+  return lock;
+}
+
+void FileLock::RemoveHeld() {
+  if (handle_ == kNoHandle) return;
+  unlink(path_.c_str());
+  Release();
+}
+
+void FileLock::BeforeRename() {}
+
+void FileLock::Release() {
+  if (handle_ != kNoHandle) close(static_cast<int>(std::exchange(handle_, kNoHandle)));
+}
 
 }  // namespace kd::kdffmpeg

@@ -101,4 +101,121 @@ base::Error RenameOver(const std::string& from, const std::string& to) {
 
 void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
+namespace {
+
+std::string Narrow(const std::wstring& wide) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), bytes,
+                        nullptr, nullptr);
+  }
+  return utf8;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A sweeper holds a file only while it removes it.
+constexpr DWORD kSweepWaitMs = 10;
+constexpr int kSweepWaitRounds = 3000;
+
+}  // namespace
+
+base::Result<bool> IsSpecialFile(const std::string& path) {
+  // The link itself; devices ("NUL", "CON") open as files of another type.
+  const base::WinHandle owned(
+      CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const HANDLE file = owned.Get();
+  if (!owned) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+    return LastError();
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  const bool known = disk && GetFileInformationByHandle(file, &info);
+  if (!disk) return true;
+  if (!known) return LastError();
+  return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+}
+
+base::Result<std::vector<std::string>> ListFolder(const std::string& path) {
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW((Wide(path) + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return LastError();
+  std::vector<std::string> names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Narrow(name));
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+base::Result<FileStamp> StampOf(const std::string& path) {
+  const base::WinHandle file(CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                         nullptr));
+  if (!file) return LastError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file.Get(), &info);
+  if (!known) return LastError();
+  return FileStamp{
+      .device = info.dwVolumeSerialNumber,
+      .index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+      .size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+      .modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                       info.ftLastWriteTime.dwLowDateTime)};
+}
+
+base::Result<FileLock> FileLock::Hold(const std::string& path) {
+  // Reading only, sharing reads and writes: the muxer opens the file to
+  // write it beside this handle.
+  for (int round = 0;; ++round) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return FileLock(reinterpret_cast<intptr_t>(file), path);
+    if (GetLastError() != ERROR_SHARING_VIOLATION || round == kSweepWaitRounds) {
+      return LastError();
+    }
+    Sleep(kSweepWaitMs);
+  }
+}
+
+std::optional<FileLock> FileLock::TryTake(const std::string& path) {
+  // May delete and refuses delete sharing: neither the holder nor another
+  // sweeper can open the file meanwhile.
+  HANDLE file = CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  FileLock lock(reinterpret_cast<intptr_t>(file), path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return std::nullopt;
+  }
+  return lock;
+}
+
+void FileLock::RemoveHeld() {
+  if (handle_ == kNoHandle) return;
+  // A sweeper's handle may delete, so nobody can take the file meanwhile;
+  // the holder's own may not (the muxer could not open the file beside it)
+  // and gives the lock up first.
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  const bool removed = SetFileInformationByHandle(
+      reinterpret_cast<HANDLE>(handle_), FileDispositionInfo, &disposition, sizeof disposition);
+  Release();
+  if (!removed) DeleteFileW(Wide(path_).c_str());
+}
+
+void FileLock::BeforeRename() { Release(); }
+
+void FileLock::Release() {
+  base::WinHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kNoHandle))).Close();
+}
+
 }  // namespace kd::kdffmpeg

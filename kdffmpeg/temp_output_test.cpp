@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -78,6 +86,112 @@ TEST_F(TempOutputTest, MissingFolderFailsWithTheShownName) {
   EXPECT_EQ(temp.error().text().rfind("cannot write to the output folder of shown.mp4: ", 0), 0u)
       << temp.error().text();
   EXPECT_TRUE(Listing().empty());
+}
+
+// A name of 255 bytes is valid; the temporary name beside it must be too.
+TEST_F(TempOutputTest, EveryValidOutputNameWorks) {
+  for (const size_t length : {size_t{5}, size_t{200}, size_t{234}, size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'a') + ".mp4";
+    const std::string output = Path(name);
+    auto temp = TempOutput::Create(output, name);
+    ASSERT_TRUE(temp.ok()) << temp.error().text();
+    const std::string tempName = Utf8(U8(temp->Path()).filename());
+    EXPECT_TRUE(IsTempOutputName(tempName)) << tempName;
+    EXPECT_EQ(Utf8(U8(temp->Path()).parent_path()), Utf8(dir_));
+    Write(temp->Path(), "mp4");
+    ASSERT_FALSE(temp->Commit());
+    EXPECT_EQ(Read(output), "mp4");
+    fs::remove(U8(output));
+  }
+  EXPECT_TRUE(Listing().empty());
+}
+
+// The rename fails: what was at the output path stays, and the written
+// temporary file goes; nothing else is left.
+TEST_F(TempOutputTest, AFailedRenameLeavesOnlyWhatWasThere) {
+  const std::string output = Path("видео.mp4");
+  // Written in full; then `block` keeps the rename from replacing the output.
+  const auto commitFails = [&](const std::function<void()>& block) {
+    auto temp = TempOutput::Create(output, "видео.mp4");
+    ASSERT_TRUE(temp.ok()) << temp.error().text();
+    Write(temp->Path(), std::string(100000, 'x'));
+    block();
+    const base::Error err = temp->Commit();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.text().rfind("cannot write видео.mp4: ", 0), 0u) << err.text();
+  };
+  // A folder takes the output's place while the MP4 is written.
+  commitFails([&] { fs::create_directories(U8(output) / "inside"); });
+  EXPECT_EQ(Listing(), std::vector<std::string>{"видео.mp4"});
+  EXPECT_TRUE(fs::is_directory(U8(output) / "inside"));
+  fs::remove_all(U8(output));
+#ifdef _WIN32
+  // Open elsewhere without delete sharing: it cannot be replaced.
+  Write(output, "old");
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  commitFails([&] {
+    holder = CreateFileW(U8(output).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  });
+  CloseHandle(holder);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"видео.mp4"});
+  EXPECT_EQ(Read(output), "old");
+#endif
+}
+
+// A rename would put a file in the place of a folder, a device or a link.
+TEST_F(TempOutputTest, AnOutputThatIsNoRegularFileIsRefused) {
+  fs::create_directories(dir_ / "folder.mp4");
+  std::vector<std::string> outputs = {Path("folder.mp4")};
+#ifdef _WIN32
+  outputs.push_back("NUL");
+#else
+  Write(Path("target.mp4"), "target");
+  fs::create_symlink(dir_ / "target.mp4", dir_ / "link.mp4");
+  outputs.push_back(Path("link.mp4"));
+  outputs.push_back("/dev/null");
+#endif
+  const size_t entries = Listing().size();
+  for (const std::string& output : outputs) {
+    SCOPED_TRACE(output);
+    auto temp = TempOutput::Create(output, "shown.mp4");
+    ASSERT_FALSE(temp.ok());
+    EXPECT_EQ(temp.error().text(), "cannot write shown.mp4: not a regular file");
+    EXPECT_EQ(Listing().size(), entries);
+  }
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.mp4"));
+  EXPECT_EQ(Read(Path("target.mp4")), "target");
+#endif
+}
+
+// Temporary files of killed conversions go when the next one starts; those
+// of running ones, and names that only look alike, stay.
+TEST_F(TempOutputTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept) {
+  auto running = TempOutput::Create(Path("running.mp4"), "running.mp4");
+  ASSERT_TRUE(running.ok());
+  Write(running->Path(), "being written");
+  const std::string runningName = Utf8(U8(running->Path()).filename());
+  for (const char* stale : {".kd-0123abcd.part", ".kd-ffffffff.part"}) Write(Path(stale), "dead");
+  std::vector<std::string> alike = {".kd-0123abc.part", ".kd-0123abcd.part.mp4",
+                                    "x.kd-0123abcd.part"};
+#ifndef _WIN32
+  alike.push_back(".kd-0123ABCD.part");  // the same name as a stale one on Windows
+#endif
+  for (const std::string& name : alike) Write(Path(name), "someone's");
+
+  auto next = TempOutput::Create(Path("next.mp4"), "next.mp4");
+  ASSERT_TRUE(next.ok());
+  std::vector<std::string> expected = alike;
+  expected.push_back(runningName);
+  expected.push_back(Utf8(U8(next->Path()).filename()));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(), expected);
+  EXPECT_EQ(Read(running->Path()), "being written");
+  ASSERT_FALSE(running->Commit());
+  EXPECT_EQ(Read(Path("running.mp4")), "being written");
 }
 
 }  // namespace

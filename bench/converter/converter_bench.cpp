@@ -193,7 +193,7 @@ void BM_ParseXM(benchmark::State& state) {
     record(state, input, runInChild([&] {
              base::Result<XMParseResult> parsed = parseXM(input);
              if (!parsed) return false;
-             (void)base::RemoveTree(parsed->folder);
+             parsed->folder.remove();
              return true;
            }),
            totals);

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <optional>
 
+#include "base/environment.h"
 #include "converter/converter.h"
 #include "kdffmpeg/media_check.h"
 #include "tests/e2e/recording_cases.h"
@@ -49,6 +51,21 @@ double Rms(const std::vector<int16_t>& samples) {
 
 class ConvertEndToEnd : public ::testing::Test {
  protected:
+  // A temporary folder of the tests' own: conversions sweep the one they
+  // use, and must leave nothing in it.
+  void SetUp() override {
+    fs::create_directories(temp_);
+    ASSERT_FALSE(base::SetEnv("TMPDIR", temp_.string()));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(fs::is_empty(temp_)) << "temporary files left behind";
+    if (tmpdir_) {
+      EXPECT_FALSE(base::SetEnv("TMPDIR", *tmpdir_));
+    } else {
+      EXPECT_FALSE(base::UnsetEnv("TMPDIR"));
+    }
+  }
+
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Writes the recording and converts it into "<name>.mp4".
@@ -64,6 +81,8 @@ class ConvertEndToEnd : public ::testing::Test {
 
   test_support::ScratchDir scratch_{"kd-e2e-"};
   fs::path dir_{scratch_.path()};
+  fs::path temp_ = dir_ / "temp";
+  std::optional<std::string> tmpdir_ = base::GetEnv("TMPDIR");
 };
 
 TEST_F(ConvertEndToEnd, EveryRecordingKindConverts) {
@@ -108,23 +127,33 @@ TEST_F(ConvertEndToEnd, EveryRecordingKindConverts) {
 
 TEST_F(ConvertEndToEnd, XMeyeRatesBetweenWholeNumbersKeepPictureAndSoundTogether) {
   // Marks in whole seconds: at 12.5 fps the seconds hold 13 and 12 pictures,
-  // at 29.97 mostly 30.
+  // at 29.97 mostly 30. Marks at each group of 13 or 12 pictures, none after
+  // the last group: only the sound says how long that one lasts.
   const struct {
     double fps;
     int frames;
-  } cases[] = {{12.5, 50}, {29.97, 300}};
+    std::vector<int> markedGroups;
+    const char* rate;
+  } cases[] = {{12.5, 50, {}, "25/2"}, {29.97, 300, {}, ""}, {12.5, 125, {13, 12}, "25/2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fps);
+    SCOPED_TRACE(c.markedGroups.size());
     fixtures::XMRecordingOptions o;
     o.fps = c.fps;
     o.frames = c.frames;
+    o.markedGroups = c.markedGroups;
     auto bytes = fixtures::XMeyeRecording(o);
     ASSERT_TRUE(bytes.ok());
-    const std::string out = Convert("rate-" + std::to_string(c.frames) + ".264", *bytes, {});
+    const std::string out = Convert(
+        "rate-" + std::to_string(c.frames) + "-" + std::to_string(c.markedGroups.size()) + ".264",
+        *bytes, {});
     auto v = ProbeStream(out, "v:0");
     auto a = ProbeStream(out, "a:0");
     ASSERT_TRUE(v.ok() && a.ok());
     EXPECT_EQ(Entry(*v, "nb_read_frames"), std::to_string(c.frames));
+    if (*c.rate != 0) {
+      EXPECT_EQ(Entry(*v, "avg_frame_rate"), c.rate);
+    }
     const double sound = Number(*a, "duration");
     EXPECT_NEAR(sound, c.frames / c.fps, 0.05);
     EXPECT_NEAR(Number(*v, "duration"), sound, sound * 0.005);
@@ -164,6 +193,34 @@ TEST_F(ConvertEndToEnd, EnhanceChangesAudioButNotItsDuration) {
   auto pb = ProbeStream(enhanced, "a:0");
   ASSERT_TRUE(pa.ok() && pb.ok());
   EXPECT_NEAR(Number(*pb, "duration"), Number(*pa, "duration"), 0.01);
+}
+
+// Names up to the file system's 255 bytes convert; the temporary MP4
+// beside the output must fit too, and leaves nothing behind.
+TEST_F(ConvertEndToEnd, EveryValidOutputNameConverts) {
+  auto bytes = fixtures::BVRecording({});
+  ASSERT_TRUE(bytes.ok());
+  const std::string input = Path("запись.rkd");
+  ASSERT_TRUE(fixtures::WriteBytes(input, *bytes).ok());
+  std::string cyrillic;
+  for (int i = 0; i < 100; ++i) cyrillic += "я";  // 200 bytes
+  for (const std::string& name :
+       {std::string(230, 'a') + ".mp4", cyrillic + std::string(51, 'b') + ".mp4"}) {
+    SCOPED_TRACE(name.size());
+    fs::create_directories(dir_ / "long");
+    const std::string output = Path("long/" + name);
+    const base::Error err = converter::Convert(input, output, {});
+    ASSERT_FALSE(err) << err.text();
+    auto v = ProbeStream(output, "v:0");
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(Entry(*v, "nb_read_frames"), std::to_string(fixtures::kSourceFrames));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "long")) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    fs::remove_all(dir_ / "long");
+  }
 }
 
 TEST_F(ConvertEndToEnd, LibraryFailureKeepsTheExistingOutput) {

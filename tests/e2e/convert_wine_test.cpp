@@ -125,6 +125,12 @@ TEST_F(ConvertUnderWine, SoundKeepsStepWithThePicture) {
        "50 - -"},
       {"xmeye-29.97", [] { return fixtures::XMeyeRecording({.fps = 29.97, .frames = 300}); }, false,
        "300 - -"},
+      // Marks at each group of 13 or 12 pictures, none after the last.
+      {"xmeye-12.5-groups",
+       [] {
+         return fixtures::XMeyeRecording({.fps = 12.5, .frames = 125, .markedGroups = {13, 12}});
+       },
+       false, "125 - -"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,30 @@
+// entry_lock.cpp - the sweep, the same on every system.
+#include "base/entry_lock.h"
+
+#include "base/filesystem.h"
+#include "base/path.h"
+
+namespace kd::base {
+
+EntryLock& EntryLock::operator=(EntryLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    handle_ = std::exchange(other.handle_, kNone);
+    path_ = std::move(other.path_);
+    found_ = std::move(other.found_);
+  }
+  return *this;
+}
+
+void RemoveStaleEntries(std::string_view folder,
+                        const std::function<bool(std::string_view name)>& isOurs) {
+  Result<std::vector<std::string>> names = ListDirectory(folder);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!isOurs(name)) continue;
+    Result<std::optional<EntryLock>> lock = EntryLock::TryTake(JoinPath(folder, name));
+    if (lock && *lock) (void)(*lock)->removeHeld();
+  }
+}
+
+}  // namespace kd::base
