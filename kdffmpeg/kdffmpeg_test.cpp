@@ -296,15 +296,15 @@ TEST_F(KdFfmpegTest, FailureLeavesNoFileAndKeepsTheOldOne) {
     std::string expected;  // part of the error text
   } cases[] = {
       {"missing video", Out("missing.h264"), 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
-       "cannot open video file " + Out("missing.h264")},
+       "cannot open the video stream: "},
       {"empty video", empty, 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
-       "video file " + empty + " holds no picture"},
+       "the video stream holds no picture"},
       {"not a video", garbage, 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
-       "video file " + garbage + " holds no picture"},
+       "the video stream holds no picture"},
       {"unknown video codec", video, 7, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
        "video codec 7 is not supported"},
       {"missing audio", video, 264, 25, Out("missing.alaw"), 1, 1, nullptr, Out("out.mp4"),
-       "cannot open audio file " + Out("missing.alaw")},
+       "cannot open the audio stream: "},
       {"audio codec 5", video, 264, 25, alaw, 5, 1, nullptr, Out("out.mp4"),
        "audio codec 5 is not supported"},
       {"three channels", video, 264, 25, alaw, 1, 3, nullptr, Out("out.mp4"),
@@ -427,7 +427,7 @@ TEST_F(KdFfmpegTest, VideoWithoutValidParameterSetsIsNeverDone) {
                                    8000, 1, 0, nullptr, Out("out.mp4").c_str()),
               0);
     EXPECT_EQ(std::string(kd_ffmpeg_last_error()),
-              "video file " + video + " has no valid picture parameters");
+              "the video stream has no valid picture parameters");
     EXPECT_TRUE(ReadFile(Out("out.mp4")) == "the previous output");
     EXPECT_EQ(Listing(), (std::vector<std::string>{c.name, "out.mp4"}));
     fs::remove(video);

@@ -58,6 +58,13 @@ class ReadAheadSource {
   /// Moves the position to `offset`.
   void SeekTo(uint64_t offset) { Seek(static_cast<int64_t>(offset), SEEK_SET); }
 
+  /// The offset of the next byte read.
+  uint64_t Position() const { return position_; }
+  /// Reads of bytes at or after `end` fail from now on, as a read failure
+  /// does, until the next call; `OverLimit()` tells such a failure apart.
+  void LimitReadsTo(uint64_t end) { limit_ = end; }
+  bool OverLimit() const { return overLimit_; }
+
   /// What the callbacks return for a failed read: the failure's own text is
   /// then `ReadFailure()`.
   static constexpr int kReadFailed = AVERROR(EIO);
@@ -108,6 +115,8 @@ class ReadAheadSource {
   size_t cursor_ = 0;                              // bytes of it copied out
   bool ended_ = false;                             // the file ends with `block_`
   bool failed_ = false;                            // reads fail until the next seek
+  uint64_t limit_ = UINT64_MAX;                    // reads end before this offset
+  bool overLimit_ = false;                         // a read went past limit_
   base::Error failure_;
   std::unique_ptr<OrderedPool<Block>> pool_;  // last: its threads use the members above
 };

@@ -281,7 +281,7 @@ TEST_F(ConvertEndToEnd, HostileRecordingsEndInAClearText) {
     const char* name;
     fixtures::Bytes bytes;
     bool enhance;
-    std::string text;  // the whole text; "*" stands for the engine's video file
+    std::string text;  // the whole text
   } cases[] = {
       {"rate-2147483647", withRate(2147483647), true, "audio sample rate 2147483647 is not valid"},
       {"rate-100000000", withRate(100000000), true, "audio sample rate 100000000 is not valid"},
@@ -289,11 +289,11 @@ TEST_F(ConvertEndToEnd, HostileRecordingsEndInAClearText) {
       {"rate-4", withRate(4), true, "audio sample rate 4 is not valid"},
       {"rate-8", withRate(8), false, "audio sample rate 8 is not valid"},
       {"h264-sps-cut", spoiled(*h264, fixtures::Source::H264, false), false,
-       "video file * has no valid picture parameters"},
+       "the video stream has no valid picture parameters"},
       {"h265-vps-cut", spoiled(*h265, fixtures::Source::H265, false), false,
-       "video file * has no valid picture parameters"},
+       "the video stream has no valid picture parameters"},
       {"h265-vps-ff", spoiled(*h265, fixtures::Source::H265, true), false,
-       "video file * has no valid picture parameters"},
+       "the video stream has no valid picture parameters"},
   };
   const double before = PeakMiB();
   for (const Case& c : cases) {
@@ -303,13 +303,8 @@ TEST_F(ConvertEndToEnd, HostileRecordingsEndInAClearText) {
     const base::Error err =
         converter::Convert(input, Path("out/" + std::string(c.name) + ".mp4"), {"", c.enhance});
     ASSERT_TRUE(err);
-    const size_t star = c.text.find('*');
-    if (star == std::string::npos) {
-      EXPECT_EQ(err.text(), c.text);
-    } else {
-      EXPECT_TRUE(err.text().starts_with(c.text.substr(0, star))) << err.text();
-      EXPECT_TRUE(err.text().ends_with(c.text.substr(star + 1))) << err.text();
-    }
+    // Never the engine's temporary file: the user has only the recording.
+    EXPECT_EQ(err.text(), c.text);
     EXPECT_TRUE(fs::is_empty(dir_ / "out"));
   }
   // The library never allocates for what it refuses.
