@@ -61,11 +61,19 @@ AccessUnitFacts InspectH264(std::span<const uint8_t> unit) {
 
 AccessUnitFacts InspectHevc(std::span<const uint8_t> unit) {
   AccessUnitFacts facts;
-  bool h264Like = false;
   NalHeaders headers(unit);
   uint8_t first = 0, second = 0;
   while (headers.Next(first, second)) {
     if ((first & 0x80) != 0) continue;
+    // H.264 slices and sequence parameter sets have the lowest bit set,
+    // which in H.265 means a layer that single-layer streams never have:
+    // such a header before any slice of our own is the other codec's unit,
+    // whose SEI could pass for one of our slices.
+    const int h264Type = first & 0x1F;
+    if ((first & 1) != 0 && (h264Type == 1 || h264Type == 5 || h264Type == 7)) {
+      facts.otherCodec = true;
+      return facts;
+    }
     const int type = first >> 1;
     const bool baseLayer = (first & 1) == 0 && (second >> 3) == 0 && (second & 7) != 0;
     if (baseLayer && (type <= 9 || (type >= 16 && type <= 21))) {
@@ -73,12 +81,7 @@ AccessUnitFacts InspectHevc(std::span<const uint8_t> unit) {
       facts.resetsOrder = type >= 16 && type <= 20;
       return facts;
     }
-    // H.264 slices and sequence parameter sets have the lowest bit set,
-    // which in H.265 means a layer that single-layer streams never have.
-    const int h264Type = first & 0x1F;
-    if ((first & 1) != 0 && (h264Type == 1 || h264Type == 5 || h264Type == 7)) h264Like = true;
   }
-  facts.otherCodec = h264Like;
   return facts;
 }
 

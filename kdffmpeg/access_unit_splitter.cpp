@@ -141,8 +141,10 @@ base::Result<bool> AccessUnitSplitter::Parse(const uint8_t* data, int size, int6
     gotOutput = unitSize > 0;
     if (gotOutput) held_ -= std::min(held_, static_cast<size_t>(unitSize));
     // What the parser gathers for one unit is checked as it grows, long
-    // before a unit of any size is whole.
-    if (held_ > limits_.maxUnitBytes || static_cast<size_t>(unitSize) > limits_.maxUnitBytes) {
+    // before a unit of any size is whole; it may hold the first few bytes
+    // of the next unit beside it, where it found the unit's end.
+    if (held_ > limits_.maxUnitBytes + AV_INPUT_BUFFER_PADDING_SIZE ||
+        static_cast<size_t>(unitSize) > limits_.maxUnitBytes) {
       return TooLarge(limits_.maxUnitBytes);
     }
     if (!gotOutput) {

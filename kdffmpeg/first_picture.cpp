@@ -95,7 +95,8 @@ base::Error CheckFirstPicture(const std::string& hostPath, const std::string& sh
   // A stream that turns to garbage part way still has its first picture.
   int64_t lastKey = 0;
   if (!LastKeyTime(format->streams[track], lastKey)) return {};
-  const base::Error garbled = base::Error::Fail(shownName + " cannot be decoded towards its end");
+  const base::Error garbled =
+      base::Error::Fail("the last key picture of " + shownName + " cannot be decoded");
   if (av_seek_frame(format.get(), track, lastKey, AVSEEK_FLAG_BACKWARD) < 0 ||
       !ReadTrackPacket(format.get(), track, packet.get()) ||
       !DecodesAlone(decoder.get(), packet.get(), frame.get())) {
