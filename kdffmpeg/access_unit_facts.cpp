@@ -47,10 +47,12 @@ AccessUnitFacts InspectH264(std::span<const uint8_t> unit) {
       return facts;
     }
     // An H.265 header of the base layer without temporal layers; its slice,
-    // VPS, SPS and PPS types read here as types H.264 streams do not carry.
+    // VPS, SPS and PPS types read here as types H.264 streams do not carry,
+    // but for type 3, which reads as an SEI (picture timing) that may stand
+    // alone where a recording was cut.
     const int hevcType = first >> 1;
     const bool hevcHeader = (first & 1) == 0 && second == 1;
-    if (hevcHeader && (hevcType <= 9 || (hevcType >= 16 && hevcType <= 21) ||
+    if (hevcHeader && ((hevcType <= 9 && hevcType != 3) || (hevcType >= 16 && hevcType <= 21) ||
                        (hevcType >= 32 && hevcType <= 34))) {
       hevcLike = true;
     }

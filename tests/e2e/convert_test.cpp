@@ -265,20 +265,22 @@ TEST_F(ConvertEndToEnd, ReorderedPicturesPlayInDisplayOrder) {
     auto sourceFrames = VideoFrameMd5(source, stream.demuxer);
     ASSERT_TRUE(sourceFrames.ok());
     ASSERT_EQ(sourceFrames->size(), size_t{fixtures::kSourceFrames});
+    auto video = fixtures::ReadBytes(source);
+    auto alaw = fixtures::LoadSource(fixtures::Source::ALaw);
+    ASSERT_TRUE(video.ok() && alaw.ok());
     fixtures::BVRecordingOptions bv;
     bv.video = stream.codec;
-    bv.videoFile = source;
     fixtures::XMRecordingOptions xm;
     xm.video = stream.codec;
-    xm.videoFile = source;
     const struct {
       std::string name;
       base::Result<fixtures::Bytes> bytes;
     } recordings[] = {
-        {std::string("bv-") + stream.demuxer + ".rkd", fixtures::BVRecording(bv)},
+        {std::string("bv-") + stream.demuxer + ".rkd",
+         fixtures::WrapBV(fixtures::SplitAccessUnits(*video, stream.codec), *alaw, bv)},
         {std::string("xmeye-") + stream.demuxer +
              (stream.codec == fixtures::Source::H265 ? ".h265" : ".h264"),
-         fixtures::XMeyeRecording(xm)},
+         fixtures::XMeyeRecordingOf(*video, xm)},
     };
     for (const auto& recording : recordings) {
       SCOPED_TRACE(recording.name);
