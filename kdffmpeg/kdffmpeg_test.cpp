@@ -495,6 +495,20 @@ TEST_F(KdFfmpegTest, DamagedOrOversizedVideoEndsInATextThatSaysWhy) {
   }
 }
 
+TEST_F(KdFfmpegTest, AProgramStreamFarLongerThanAPictureConverts) {
+  // libavformat reads the last times from near the file's end while it
+  // probes: far beyond where a picture could run on, yet no picture at all.
+  const std::string once = ReadFile(Media("video.mpg"));
+  std::string bytes;
+  while (bytes.size() < (26u << 20)) bytes += once;
+  const std::string video = Out("long.mpg");
+  WriteFile(video, bytes);
+  ASSERT_EQ(kd_ffmpeg_raw_to_mp4(video.c_str(), 0, 25.0, nullptr, -1, 8000, 1, 0, nullptr,
+                                 Out("long.mp4").c_str()),
+            0)
+      << kd_ffmpeg_last_error();
+}
+
 TEST_F(KdFfmpegTest, ARawStreamThatEndsInZerosKeepsItsPictures) {
   // A pre-allocated recording written only in part: its last unit runs on
   // into zeros, here 64 MiB of a sparse file.

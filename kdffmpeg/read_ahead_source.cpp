@@ -143,6 +143,9 @@ int64_t ReadAheadSource::Seek(int64_t offset, int whence) {
   }
   if (offset > INT64_MAX - from || from + offset < 0) return AVERROR(EINVAL);
   const auto target = static_cast<uint64_t>(from + offset);
+  if (runBytes_ != 0 && (target > position_ + runBytes_ || target + runBytes_ < position_)) {
+    limit_ = target + runBytes_;
+  }
   position_ = target;
   const bool inBlock =
       !failed_ && block_.size > 0 && target >= blockStart_ && target - blockStart_ <= block_.size;

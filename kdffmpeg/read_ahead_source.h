@@ -58,11 +58,16 @@ class ReadAheadSource {
   /// Moves the position to `offset`.
   void SeekTo(uint64_t offset) { Seek(static_cast<int64_t>(offset), SEEK_SET); }
 
-  /// The offset of the next byte read.
-  uint64_t Position() const { return position_; }
-  /// Reads of bytes at or after `end` fail from now on, as a read failure
-  /// does, until the next call; `OverLimit()` tells such a failure apart.
-  void LimitReadsTo(uint64_t end) { limit_ = end; }
+  /// Lets reads run on for at most `bytes` from the position, 0 for no
+  /// bound; a read beyond fails, as a read failure does, and `OverLimit()`
+  /// tells such a failure apart. A seek farther away than `bytes` (as
+  /// libavformat makes to read a file's last times) starts the run afresh
+  /// there. Each call clears `OverLimit()`.
+  void LimitReadRun(uint64_t bytes) {
+    runBytes_ = bytes;
+    limit_ = bytes == 0 ? UINT64_MAX : position_ + bytes;
+    overLimit_ = false;
+  }
   bool OverLimit() const { return overLimit_; }
 
   /// What the callbacks return for a failed read: the failure's own text is
@@ -115,6 +120,7 @@ class ReadAheadSource {
   size_t cursor_ = 0;                              // bytes of it copied out
   bool ended_ = false;                             // the file ends with `block_`
   bool failed_ = false;                            // reads fail until the next seek
+  uint64_t runBytes_ = 0;                          // how far reads may run, 0 for no bound
   uint64_t limit_ = UINT64_MAX;                    // reads end before this offset
   bool overLimit_ = false;                         // a read went past limit_
   base::Error failure_;

@@ -124,7 +124,7 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
   // The units of a raw stream are cut afresh once it is open, so its probe
   // may lose the one it is in; a program stream's may not.
   const bool rawStream = videoCodec != kVideoProgramStream;
-  (*source)->LimitReadsTo(kProbeBytes + (rawStream ? kRawProbeSlack : kProgramStreamUnitBytes));
+  (*source)->LimitReadRun(kProbeBytes + (rawStream ? kRawProbeSlack : kProgramStreamUnitBytes));
   const int rc =
       avformat_open_input(&raw, url.c_str(), av_find_input_format(demuxer), &demuxerOptions);
   av_dict_free(&demuxerOptions);
@@ -140,7 +140,7 @@ base::Result<VideoInput> VideoInput::Open(const std::string& hostPath, const std
     return base::Error::Fail("cannot read " + shownName + ": " + ReadErrorText(**source, rc));
   }
   if (!rawStream && (*source)->OverLimit()) return TooLarge(shownName);
-  (*source)->LimitReadsTo(UINT64_MAX);
+  (*source)->LimitReadRun(0);
   AVStream* video = nullptr;
   const AVStream* otherVideo = nullptr;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -182,7 +182,7 @@ base::Error VideoInput::ReadProgramStream(const std::function<bool(PacketPtr)>& 
   // the demuxer may read only so far past the last unit: beyond, no
   // picture of a real recording is still going on.
   for (;;) {
-    source_->LimitReadsTo(source_->Position() + kProgramStreamUnitBytes);
+    source_->LimitReadRun(kProgramStreamUnitBytes);
     PacketPtr packet = NewPacket();
     if (!packet) return base::Error::Fail("out of memory");
     const int rc = av_read_frame(format_.get(), packet.get());
