@@ -20,8 +20,10 @@ bool ReadTrackPacket(AVFormatContext* format, int track, AVPacket* packet) {
   return true;
 }
 
-// Decodes `packet` on its own: everything the decoder holds comes out.
+// Decodes `packet` on its own: everything the decoder holds comes out. The
+// picture decoded before goes first, so that two are never held at once.
 bool DecodesAlone(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame) {
+  av_frame_unref(frame);
   avcodec_flush_buffers(decoder);
   if (avcodec_send_packet(decoder, packet) < 0 || avcodec_send_packet(decoder, nullptr) < 0 ||
       avcodec_receive_frame(decoder, frame) < 0) {
