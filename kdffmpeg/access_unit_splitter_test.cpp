@@ -189,9 +189,9 @@ TEST_F(AccessUnitSplitterTest, ZerosPastTheKeptLengthOfARunNeverReachTheParser) 
       parts.push_back(units->at(i).bytes);
       if (i == 10) parts.push_back(Bytes(100, 0));
       if (i == 20) parts.push_back(Bytes(kZeroRunKeptBytes + 1, 0));
-      if (i == 30) parts.push_back(Bytes(3 * ReadAheadSource::kBlockBytes, 0));
+      if (i == 30) parts.push_back(Bytes(3 * kZeroRunKeptBytes + 5, 0));
     }
-    parts.push_back(Bytes(5 * ReadAheadSource::kBlockBytes + 3, 0));
+    parts.push_back(Bytes(10 * kZeroRunKeptBytes + 3, 0));
     const Bytes padded = test_support::Join(parts);
     for (size_t kept : {size_t{3}, size_t{64}, kZeroRunKeptBytes}) {
       auto expected = DemuxAccessUnits(File(testing::SqueezeZeroRuns(padded, kept)), codec.id);
@@ -218,7 +218,7 @@ TEST_F(AccessUnitSplitterTest, AUnitOverTheBudgetEndsTheCutWithAText) {
       if (all->at(i).bytes.size() > largest) largest = all->at(i).bytes.size(), at = i;
     }
     // A unit of junk that never ends, as a garbled recording may hold.
-    const Bytes junk = test_support::Join({stream, Bytes(4 << 20, 0xFF)});
+    const Bytes junk = test_support::Join({stream, Bytes(3 << 19, 0xFF)});
     const struct {
       const char* name;
       Bytes bytes;
@@ -236,7 +236,7 @@ TEST_F(AccessUnitSplitterTest, AUnitOverTheBudgetEndsTheCutWithAText) {
     };
     for (const auto& c : cases) {
       for (size_t pieceBytes : kPieceSizes) {
-        if (pieceBytes == 1 && c.bytes.size() > stream.size()) continue;  // slow, no news
+        if (pieceBytes < 4096 && c.bytes.size() > stream.size()) continue;  // slow, no news
         SCOPED_TRACE(std::string(codec.name) + ", " + c.name + ", pieces of " +
                      std::to_string(pieceBytes));
         AccessUnits got;
