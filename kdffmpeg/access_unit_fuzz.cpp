@@ -2,10 +2,14 @@
 // demuxer under libFuzzer.
 //
 // On any bytes, cut into pieces of any size, the splitter must give the
-// units and key flags that libavformat gives for the same bytes as a file.
+// units and key flags that libavformat gives for the same bytes as a file,
+// with long zero runs cut to their kept length; a unit over the budget must
+// end the cut with its text, after the units before it.
 // A difference is printed, then trapped on.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kdffmpeg/access_unit_fuzz_input.h"
 #include "kdffmpeg/access_unit_reference.h"
@@ -30,13 +34,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kd::kdffmpeg;
   static const FuzzScratch scratch("kdffmpeg-access-unit-fuzz");
   const AccessUnitFuzzInput input = ReadAccessUnitFuzzInput({data, size});
-  auto expected = testing::DemuxAccessUnits(scratch.Write("stream", input.stream), input.codec);
+  const size_t budget = input.limits.maxUnitBytes;
+  // The parser never sees the zeros of a run past the kept length.
+  const std::vector<uint8_t> parsed =
+      testing::SqueezeZeroRuns(input.stream, input.limits.zeroRunKept);
+  auto expected = testing::DemuxAccessUnits(scratch.Write("stream", parsed), input.codec);
   if (!expected) Finding("libavformat failed: " + expected.error().text());
-  auto got = testing::SplitterAccessUnits(input.stream, input.codec, input.pieceBytes);
-  if (!got) Finding("the splitter failed: " + got.error().text());
-  const std::string difference = testing::FirstDifference(*expected, *got);
-  if (!difference.empty()) {
-    Finding("pieces of " + std::to_string(input.pieceBytes) + ": " + difference);
+  size_t largest = 0;
+  for (const testing::AccessUnit& unit : *expected) largest = std::max(largest, unit.bytes.size());
+  testing::AccessUnits got;
+  const kd::base::Error failed =
+      testing::SplitInto(input.stream, input.codec, input.pieceBytes, input.limits, got);
+  const std::string pieces =
+      "pieces of " + std::to_string(input.pieceBytes) + ", budget " + std::to_string(budget) + ": ";
+  if (failed) {
+    if (failed.text() != AccessUnitSplitter::TooLarge(budget).text()) {
+      Finding(pieces + "the splitter failed: " + failed.text());
+    }
+    // Only a unit over the budget ends the cut, after the units before it.
+    if (largest <= budget) Finding(pieces + "no unit is over the budget");
+    if (got.size() > expected->size()) Finding(pieces + "more units than libavformat's");
+    expected->resize(got.size());
+  } else if (largest > budget) {
+    Finding(pieces + "a unit over the budget went through");
   }
+  const std::string difference = testing::FirstDifference(*expected, got);
+  if (!difference.empty()) Finding(pieces + difference);
   return 0;
 }

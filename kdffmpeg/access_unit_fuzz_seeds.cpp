@@ -19,19 +19,25 @@ base::Error WriteAll(const std::string& folder) {
     const char* name;
     fixtures::Source source;
     AVCodecID codec;
-    size_t pieceChoice;  // into kFuzzPieceSizes
+    size_t pieceChoice;   // into kFuzzPieceSizes
+    size_t budgetChoice;  // into kFuzzUnitBudgets
+    size_t zerosChoice;   // into kFuzzZeroRunsKept
   };
   constexpr Seed kSeeds[] = {
-      {"h264-whole", fixtures::Source::H264, AV_CODEC_ID_H264, 0},
-      {"h264-pieces-of-5", fixtures::Source::H264, AV_CODEC_ID_H264, 4},
-      {"h265-whole", fixtures::Source::H265, AV_CODEC_ID_HEVC, 0},
-      {"h265-pieces-of-1000", fixtures::Source::H265, AV_CODEC_ID_HEVC, 6},
+      {"h264-whole", fixtures::Source::H264, AV_CODEC_ID_H264, 0, 0, 0},
+      {"h264-pieces-of-5", fixtures::Source::H264, AV_CODEC_ID_H264, 4, 0, 0},
+      {"h265-whole", fixtures::Source::H265, AV_CODEC_ID_HEVC, 0, 0, 0},
+      {"h265-pieces-of-1000", fixtures::Source::H265, AV_CODEC_ID_HEVC, 6, 0, 0},
+      // Units over a small budget; few zeros kept.
+      {"h264-budget-500-pieces-of-64", fixtures::Source::H264, AV_CODEC_ID_H264, 5, 2, 1},
+      {"h265-budget-4096-whole", fixtures::Source::H265, AV_CODEC_ID_HEVC, 0, 1, 3},
   };
   if (auto err = base::CreateDirectories(folder)) return err;
   for (const Seed& seed : kSeeds) {
     auto stream = fixtures::LoadSource(seed.source);
     if (!stream) return stream.error();
-    const auto input = kdffmpeg::PackAccessUnitFuzzInput(seed.codec, seed.pieceChoice, *stream);
+    const auto input = kdffmpeg::PackAccessUnitFuzzInput(seed.codec, seed.pieceChoice, *stream,
+                                                         seed.budgetChoice, seed.zerosChoice);
     if (auto err = fixtures::WriteBytes(base::JoinPath(folder, seed.name), input)) return err;
   }
   return {};

@@ -65,10 +65,16 @@ base::Result<AccessUnits> DemuxAccessUnits(const std::string& path, AVCodecID co
 }
 
 base::Result<AccessUnits> SplitterAccessUnits(std::span<const uint8_t> stream, AVCodecID codec,
-                                              size_t pieceBytes) {
-  auto splitter = AccessUnitSplitter::Create(codec);
-  if (!splitter) return splitter.error();
+                                              size_t pieceBytes, const AccessUnitLimits& limits) {
   AccessUnits units;
+  if (auto err = SplitInto(stream, codec, pieceBytes, limits, units)) return err;
+  return units;
+}
+
+base::Error SplitInto(std::span<const uint8_t> stream, AVCodecID codec, size_t pieceBytes,
+                      const AccessUnitLimits& limits, AccessUnits& units) {
+  auto splitter = AccessUnitSplitter::Create(codec, limits);
+  if (!splitter) return splitter.error();
   const AccessUnitSplitter::Sink collect = [&units](PacketPtr packet) {
     units.push_back(ToAccessUnit(*packet));
     return true;
@@ -85,7 +91,17 @@ base::Result<AccessUnits> SplitterAccessUnits(std::span<const uint8_t> stream, A
     if (!goOn) return goOn.error();
   }
   if (auto done = splitter->Finish(collect); !done) return done.error();
-  return units;
+  return {};
+}
+
+std::vector<uint8_t> SqueezeZeroRuns(std::span<const uint8_t> stream, size_t kept) {
+  std::vector<uint8_t> squeezed;
+  size_t run = 0;
+  for (uint8_t byte : stream) {
+    run = byte == 0 ? run + 1 : 0;
+    if (run <= kept) squeezed.push_back(byte);
+  }
+  return squeezed;
 }
 
 std::string FirstDifference(const AccessUnits& expected, const AccessUnits& got) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "kdffmpeg/access_unit_splitter.h"
 #include "kdffmpeg/av_handles.h"
 
 namespace kd::kdffmpeg::testing {
@@ -38,7 +39,15 @@ base::Result<AccessUnits> DemuxAccessUnits(const std::string& path, AVCodecID co
 /// The units the splitter cuts from `stream`, fed `pieceBytes` at a time
 /// (the whole at once for 0), then finished.
 base::Result<AccessUnits> SplitterAccessUnits(std::span<const uint8_t> stream, AVCodecID codec,
-                                              size_t pieceBytes);
+                                              size_t pieceBytes,
+                                              const AccessUnitLimits& limits = {});
+/// The same into `units`, as far as the splitter gets before it fails.
+base::Error SplitInto(std::span<const uint8_t> stream, AVCodecID codec, size_t pieceBytes,
+                      const AccessUnitLimits& limits, AccessUnits& units);
+
+/// `stream` with every run of zeros longer than `kept` cut to `kept`: the
+/// bytes that the splitter's parser sees.
+std::vector<uint8_t> SqueezeZeroRuns(std::span<const uint8_t> stream, size_t kept);
 
 /// Where `got` first differs from `expected`, in words; "" where it does not.
 std::string FirstDifference(const AccessUnits& expected, const AccessUnits& got);

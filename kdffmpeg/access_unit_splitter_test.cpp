@@ -176,6 +176,86 @@ TEST_F(AccessUnitSplitterTest, AStopFromTheSinkEndsTheCut) {
   }
 }
 
+TEST_F(AccessUnitSplitterTest, ZerosPastTheKeptLengthOfARunNeverReachTheParser) {
+  // Zero runs of every kind: short ones that stay, one just over the kept
+  // length, and a pre-allocated file's tail, from the middle of the stream
+  // and from its end.
+  for (const Codec& codec : kCodecs) {
+    const Bytes stream = Media(codec);
+    auto units = SplitterAccessUnits(stream, codec.id, 0);
+    ASSERT_TRUE(units.ok()) << units.error().text();
+    std::vector<Bytes> parts;
+    for (size_t i = 0; i < units->size(); ++i) {
+      parts.push_back(units->at(i).bytes);
+      if (i == 10) parts.push_back(Bytes(100, 0));
+      if (i == 20) parts.push_back(Bytes(kZeroRunKeptBytes + 1, 0));
+      if (i == 30) parts.push_back(Bytes(3 * kZeroRunKeptBytes + 5, 0));
+    }
+    parts.push_back(Bytes(10 * kZeroRunKeptBytes + 3, 0));
+    const Bytes padded = test_support::Join(parts);
+    for (size_t kept : {size_t{3}, size_t{64}, kZeroRunKeptBytes}) {
+      auto expected = DemuxAccessUnits(File(testing::SqueezeZeroRuns(padded, kept)), codec.id);
+      ASSERT_TRUE(expected.ok()) << expected.error().text();
+      ASSERT_EQ(expected->size(), units->size());
+      for (size_t pieceBytes : kPieceSizes) {
+        SCOPED_TRACE(std::string(codec.name) + ", " + std::to_string(kept) +
+                     " zeros kept, pieces of " + std::to_string(pieceBytes));
+        auto got = SplitterAccessUnits(padded, codec.id, pieceBytes, {.zeroRunKept = kept});
+        ASSERT_TRUE(got.ok()) << got.error().text();
+        EXPECT_EQ(FirstDifference(*expected, *got), "");
+      }
+    }
+  }
+}
+
+TEST_F(AccessUnitSplitterTest, AUnitOverTheBudgetEndsTheCutWithAText) {
+  for (const Codec& codec : kCodecs) {
+    const Bytes stream = Media(codec);
+    auto all = SplitterAccessUnits(stream, codec.id, 0);
+    ASSERT_TRUE(all.ok()) << all.error().text();
+    size_t largest = 0, at = 0;
+    for (size_t i = 0; i < all->size(); ++i) {
+      if (all->at(i).bytes.size() > largest) largest = all->at(i).bytes.size(), at = i;
+    }
+    // A unit of junk that never ends, as a garbled recording may hold.
+    const Bytes junk = test_support::Join({stream, Bytes(3 << 19, 0xFF)});
+    const struct {
+      const char* name;
+      Bytes bytes;
+      size_t budget;
+      size_t kept;  // units as without a budget: before the failure, or all
+      std::string text;
+    } cases[] = {
+        {"the largest unit just fits", stream, largest, all->size(), ""},
+        {"the largest unit is a byte over", stream, largest - 1, at,
+         "the video stream holds a picture larger than " + std::to_string(largest - 1) + " bytes"},
+        {"junk after the stream", junk, size_t{1} << 20, all->size() - 1,
+         "the video stream holds a picture larger than 1 MiB"},
+        // The junk rides on the last unit.
+        {"junk, the real budget", junk, kMaxAccessUnitBytes, all->size() - 1, ""},
+    };
+    for (const auto& c : cases) {
+      for (size_t pieceBytes : kPieceSizes) {
+        if (pieceBytes < 4096 && c.bytes.size() > stream.size()) continue;  // slow, no news
+        SCOPED_TRACE(std::string(codec.name) + ", " + c.name + ", pieces of " +
+                     std::to_string(pieceBytes));
+        AccessUnits got;
+        const base::Error err =
+            testing::SplitInto(c.bytes, codec.id, pieceBytes, {.maxUnitBytes = c.budget}, got);
+        EXPECT_EQ(err.text(), c.text);
+        ASSERT_LE(c.kept, all->size());
+        EXPECT_EQ(
+            FirstDifference(AccessUnits(all->begin(), all->begin() + c.kept),
+                            AccessUnits(got.begin(), got.begin() + std::min(got.size(), c.kept))),
+            "");
+        if (!c.text.empty()) {
+          EXPECT_EQ(got.size(), c.kept);
+        }
+      }
+    }
+  }
+}
+
 // `stream`, whose first unit is `first` bytes long, with that unit grown by
 // filler data so that the next one starts at `at`, and more copies after it
 // up to `size`.

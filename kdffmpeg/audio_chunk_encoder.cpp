@@ -235,7 +235,7 @@ base::Error AudioChunkEncoder::BuildFilters(const AudioSettings& settings) {
   return {};
 }
 
-base::Result<bool> AudioChunkEncoder::Encode(std::FILE* file, const std::string& shownPath,
+base::Result<bool> AudioChunkEncoder::Encode(std::FILE* file, const std::string& shownName,
                                              int64_t samples, int64_t firstSample,
                                              const PacketSink& sink) {
   packetSink_ = &sink;
@@ -252,7 +252,7 @@ base::Result<bool> AudioChunkEncoder::Encode(std::FILE* file, const std::string&
     }
     size_t got = std::fread(packet->data, 1, wanted, file);
     if (got < wanted) {
-      if (std::ferror(file)) return base::Error::Fail("cannot read audio file " + shownPath);
+      if (std::ferror(file)) return base::Error::Fail("cannot read " + shownName);
       fileEnded = true;
     }
     got -= got % static_cast<size_t>(channels_);  // a cut-off last sample

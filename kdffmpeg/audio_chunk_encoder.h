@@ -41,10 +41,10 @@ class AudioChunkEncoder {
 
   /// Encodes up to `samples` samples read from `file` at its position, then
   /// flushes. Packet times count samples from `firstSample` (the encoder's
-  /// priming comes before it). A read failure names `shownPath`. Gives true
+  /// priming comes before it). A read failure names `shownName`. Gives true
   /// when the file ended before `samples` were read; a stop by the sink
   /// ends the call early with false.
-  base::Result<bool> Encode(std::FILE* file, const std::string& shownPath, int64_t samples,
+  base::Result<bool> Encode(std::FILE* file, const std::string& shownName, int64_t samples,
                             int64_t firstSample, const PacketSink& sink);
 
   struct PrivateTag {};

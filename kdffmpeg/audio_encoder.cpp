@@ -20,10 +20,10 @@ base::Result<CodecContextPtr> CopyParameters(const AVCodecContext* encoder) {
 }
 
 // The raw file, or a failure naming it as the user knows it.
-base::Result<FilePtr> OpenAudioFile(const std::string& hostPath, const std::string& shownPath) {
+base::Result<FilePtr> OpenAudioFile(const std::string& hostPath, const std::string& shownName) {
   auto file = OpenForReading(hostPath);
   if (!file) {
-    return base::Error::Fail("cannot open audio file " + shownPath + ": " + file.error().text());
+    return base::Error::Fail("cannot open " + shownName + ": " + file.error().text());
   }
   return file;
 }
@@ -31,20 +31,20 @@ base::Result<FilePtr> OpenAudioFile(const std::string& hostPath, const std::stri
 }  // namespace
 
 base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(
-    const std::string& hostPath, const std::string& shownPath, const AudioSettings& settings,
+    const std::string& hostPath, const std::string& shownName, const AudioSettings& settings,
     const std::optional<AudioChunking>& chunking) {
   if (auto err = ValidateAudioSettings(settings)) return err;
   auto encoder = std::make_unique<AudioEncoder>(PrivateTag{});
   encoder->hostPath_ = hostPath;
-  encoder->shownPath_ = shownPath;
+  encoder->shownName_ = shownName;
   encoder->settings_ = settings;
-  auto file = OpenAudioFile(hostPath, shownPath);
+  auto file = OpenAudioFile(hostPath, shownName);
   if (!file) return file.error();
   encoder->file_ = std::move(*file);
   const int first = std::fgetc(encoder->file_.get());
   if (first == EOF) {
     if (std::ferror(encoder->file_.get())) {
-      return base::Error::Fail("cannot read audio file " + shownPath);
+      return base::Error::Fail("cannot read " + shownName);
     }
     return std::unique_ptr<AudioEncoder>();
   }
@@ -63,18 +63,20 @@ base::Result<std::unique_ptr<AudioEncoder>> AudioEncoder::Open(
 
 base::Error AudioEncoder::Run(const PacketSink& sink, int64_t skipSamples) {
   const int64_t skip = std::max<int64_t>(0, skipSamples);
-  if (chunking_.workers > 1 && !first_->FiltersSpanTheStream()) {
-    ChunkedAudioInput input{settings_, shownPath_,
-                            [this] { return OpenAudioFile(hostPath_, shownPath_); }, skip,
+  // The chunks depend on the recording alone, so the file does too: with
+  // one worker they are encoded one after another.
+  if (!first_->FiltersSpanTheStream()) {
+    ChunkedAudioInput input{settings_, shownName_,
+                            [this] { return OpenAudioFile(hostPath_, shownName_); }, skip,
                             Encoder()->frame_size};
     file_.reset();
     return EncodeInChunks(input, chunking_, std::move(first_), sink);
   }
   if (SeekTo(file_.get(),
              static_cast<uint64_t>(skip) * static_cast<uint64_t>(settings_.channels))) {
-    return base::Error::Fail("cannot read audio file " + shownPath_);
+    return base::Error::Fail("cannot read " + shownName_);
   }
-  auto ended = first_->Encode(file_.get(), shownPath_, INT64_MAX, 0, sink);
+  auto ended = first_->Encode(file_.get(), shownName_, INT64_MAX, 0, sink);
   if (!ended) return ended.error();
   return {};
 }

@@ -26,10 +26,10 @@ class AudioEncoder {
 
   /// Opens the raw file and sets up decoding and encoding. A file without a
   /// single sample gives no encoder (a null pointer): the MP4 then has no
-  /// audio track. Messages name `shownPath`. Without `chunking`, chunks of
+  /// audio track. Messages name `shownName`. Without `chunking`, chunks of
   /// about a minute on the cores the rest of the conversion leaves.
   static base::Result<std::unique_ptr<AudioEncoder>> Open(
-      const std::string& hostPath, const std::string& shownPath, const AudioSettings& settings,
+      const std::string& hostPath, const std::string& shownName, const AudioSettings& settings,
       const std::optional<AudioChunking>& chunking = std::nullopt);
 
   /// The AAC stream's parameters, for the MP4 track.
@@ -47,7 +47,7 @@ class AudioEncoder {
  private:
   FilePtr file_;
   std::string hostPath_;
-  std::string shownPath_;
+  std::string shownName_;
   AudioSettings settings_;
   AudioChunking chunking_;
   CodecContextPtr parameters_;  // unopened: the encoders' settings, outliving them

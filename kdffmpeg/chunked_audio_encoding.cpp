@@ -40,12 +40,12 @@ EncodedChunk EncodeChunk(const ChunkedAudioInput& input, const ChunkPlan& plan, 
   const auto offset = static_cast<uint64_t>(std::max<int64_t>(0, input.skipSamples) + first) *
                       static_cast<uint64_t>(input.settings.channels);
   if (SeekTo(file->get(), offset)) {
-    result.error = base::Error::Fail("cannot read audio file " + input.shownPath);
+    result.error = base::Error::Fail("cannot read " + input.shownName);
     return result;
   }
   const int64_t kept = result.firstPacket;
   auto ended = (*encoder)->Encode(
-      file->get(), input.shownPath, plan.ReadEnd(chunk) - first, first, [&](PacketPtr packet) {
+      file->get(), input.shownName, plan.ReadEnd(chunk) - first, first, [&](PacketPtr packet) {
         if (stop) return false;
         const int64_t number = plan.PacketNumber(packet->pts);
         if (number < kept) return true;  // warm-up

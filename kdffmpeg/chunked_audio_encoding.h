@@ -22,7 +22,7 @@ namespace kd::kdffmpeg {
 
 struct ChunkedAudioInput {
   AudioSettings settings;
-  std::string shownPath;  ///< for messages
+  std::string shownName;  ///< for messages
   /// Opens the raw file once for each chunk; a failure carries its message.
   std::function<base::Result<FilePtr>()> open;
   int64_t skipSamples = 0;  ///< samples at the file's start left out

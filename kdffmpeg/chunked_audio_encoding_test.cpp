@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -69,16 +71,18 @@ TEST_F(ChunkedAudioTest, SplicedStreamMatchesOnePass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::string outputs[2];
-    for (int workers : {1, 3}) {
+    // One chunk as long as the file is one pass.
+    const AudioChunking chunkings[] = {{1, int64_t{1} << 40}, {3, kChunkFrames}};
+    for (int i : {0, 1}) {
       ConversionRequest request;
       request.videoPath = Media("video.h264");
       request.audioPath = Media(c.file);
       request.audioCodec = kAudioALaw;
       request.sampleRate = c.rate;
       request.channels = c.channels;
-      request.outputPath = outputs[workers > 1] = Out(std::to_string(workers) + ".mp4");
-      request.audioChunking = AudioChunking{workers, kChunkFrames};
-      ASSERT_FALSE(RawToMp4(request)) << workers;
+      request.outputPath = outputs[i] = Out(std::to_string(i) + ".mp4");
+      request.audioChunking = chunkings[i];
+      ASSERT_FALSE(RawToMp4(request)) << i;
     }
     // The same packets at the same times, to the last one's duration.
     auto oneTimes = testing::PacketTimes(outputs[0], "a:0");
@@ -116,6 +120,35 @@ TEST_F(ChunkedAudioTest, SplicedStreamMatchesOnePass) {
     }
     std::printf("worst block error: one pass %.1f, at splices %.1f\n", worstOne, worstAtSplice);
     EXPECT_LE(worstAtSplice, worstOne * 1.5);
+  }
+}
+
+TEST_F(ChunkedAudioTest, TheFileIsTheSameWhateverTheNumberOfWorkers) {
+  // The chunks follow from the recording alone: a machine with one core to
+  // spare encodes them one after another, a larger one side by side.
+  struct Case {
+    const char* file;
+    int rate;
+    int channels;
+  } cases[] = {{"bursts-mono.alaw", 8000, 1}, {"bursts-stereo.alaw", 16000, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string bytes[2];
+    for (int i : {0, 1}) {
+      ConversionRequest request;
+      request.videoPath = Media("video.h264");
+      request.audioPath = Media(c.file);
+      request.audioCodec = kAudioALaw;
+      request.sampleRate = c.rate;
+      request.channels = c.channels;
+      request.outputPath = Out(std::to_string(i) + ".mp4");
+      request.audioChunking = AudioChunking{i == 0 ? 1 : 4, 23};
+      ASSERT_FALSE(RawToMp4(request)) << i;
+      std::ifstream file(request.outputPath, std::ios::binary);
+      bytes[i].assign(std::istreambuf_iterator<char>(file), {});
+    }
+    EXPECT_FALSE(bytes[0].empty());
+    EXPECT_TRUE(bytes[0] == bytes[1]);
   }
 }
 
@@ -215,7 +248,7 @@ TEST_F(ChunkedAudioTest, ReadFailureInALateChunkEndsTheStream) {
     ++delivered;
     return true;
   });
-  EXPECT_EQ(err.text(), "cannot read audio file shown.alaw");
+  EXPECT_EQ(err.text(), "cannot read shown.alaw");
   EXPECT_TRUE(inOrder);
   // The first four chunks went on as far as a splice could not change them.
   EXPECT_EQ(delivered, 4 * 23 + 1);

@@ -81,6 +81,13 @@ class AudioInterleaver {
   bool ended_ = false;
 };
 
+// The files given are the engine's own temporary ones but for a program
+// stream, which is the recording itself: messages speak of what the user has.
+constexpr const char* kAudioName = "the audio stream";
+std::string VideoName(const ConversionRequest& request) {
+  return request.videoCodec == kVideoProgramStream ? "the recording" : "the video stream";
+}
+
 bool IsUsableFrameRate(double rate) {
   return std::isfinite(rate) && rate >= kMinFrameRate && rate <= kMaxFrameRate;
 }
@@ -107,7 +114,7 @@ base::Error Validate(const ConversionRequest& request) {
 base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>& temp) {
   auto videoHost = HostPath(request.videoPath);
   if (!videoHost) return videoHost.error();
-  auto video = VideoInput::Open(*videoHost, request.videoPath, request.videoCodec);
+  auto video = VideoInput::Open(*videoHost, VideoName(request), request.videoCodec);
   if (!video) return video.error();
 
   std::unique_ptr<AudioEncoder> audio;
@@ -115,7 +122,7 @@ base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>
     auto audioHost = HostPath(request.audioPath);
     if (!audioHost) return audioHost.error();
     auto opened = AudioEncoder::Open(
-        *audioHost, request.audioPath,
+        *audioHost, kAudioName,
         {request.audioCodec, request.sampleRate, request.channels, request.enhance},
         request.audioChunking);
     if (!opened) return opened.error();
@@ -175,7 +182,7 @@ base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>
   }
   if (!packet) {
     if (auto err = videoWorker.Join()) return err;
-    return base::Error::Fail("video file " + request.videoPath + " holds no picture");
+    return base::Error::Fail(VideoName(request) + " holds no picture");
   }
   const double lead = clock.Start(packet.get());
 
@@ -229,7 +236,7 @@ base::Error RawToMp4(const ConversionRequest& request) {
   // picture, so that the two never take memory at the same time.
   if (auto err = WriteMp4(request, temp)) return err;
   // Never call a file done that no player could open.
-  if (auto err = CheckFirstPicture(temp->Path(), request.videoPath)) return err;
+  if (auto err = CheckFirstPicture(temp->Path(), VideoName(request))) return err;
   if (auto err = watch.Check()) return err;
   return temp->Commit();
 }

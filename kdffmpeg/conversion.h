@@ -17,7 +17,9 @@ inline constexpr int kAudioALaw = 1;
 inline constexpr int kAudioNone = -1;
 
 /// What the converter hands over for one file. Paths are as the caller gave
-/// them (used in messages); the library maps them before opening anything.
+/// them; the library maps them before opening anything. Messages name only
+/// the output: the video and audio files are the engine's temporary ones,
+/// or the recording itself, and are spoken of as such.
 struct ConversionRequest {
   std::string videoPath;
   int videoCodec = kVideoH264;

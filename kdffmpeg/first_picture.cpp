@@ -1,4 +1,5 @@
-// first_picture.cpp - the MP4's first picture decoded through libavcodec.
+// first_picture.cpp - the MP4's first and last key pictures decoded through
+// libavcodec.
 #include "kdffmpeg/first_picture.h"
 
 #include "kdffmpeg/av_handles.h"
@@ -8,10 +9,55 @@ extern "C" {
 }
 
 namespace kd::kdffmpeg {
+namespace {
 
-base::Error CheckFirstPicture(const std::string& hostPath, const std::string& shownVideoPath) {
-  const base::Error invalid =
-      base::Error::Fail("video file " + shownVideoPath + " has no valid picture parameters");
+// Reads the track's next packet into `packet`; false at the end or on a fault.
+bool ReadTrackPacket(AVFormatContext* format, int track, AVPacket* packet) {
+  do {
+    av_packet_unref(packet);
+    if (av_read_frame(format, packet) < 0) return false;
+  } while (packet->stream_index != track);
+  return true;
+}
+
+// Decodes `packet` on its own: everything the decoder holds comes out. The
+// picture decoded before goes first, so that two are never held at once.
+bool DecodesAlone(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame) {
+  av_frame_unref(frame);
+  avcodec_flush_buffers(decoder);
+  if (avcodec_send_packet(decoder, packet) < 0 || avcodec_send_packet(decoder, nullptr) < 0 ||
+      avcodec_receive_frame(decoder, frame) < 0) {
+    return false;
+  }
+  return frame->width > 0 && frame->height > 0 && !(frame->flags & AV_FRAME_FLAG_CORRUPT) &&
+         frame->decode_error_flags == 0;
+}
+
+// The time of the track's last key frame, if it is not its first sample.
+bool LastKeyTime(AVStream* stream, int64_t& time) {
+  const int count = avformat_index_get_entries_count(stream);
+  for (int i = count - 1; i > 0; --i) {
+    const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+    if (entry != nullptr && (entry->flags & AVINDEX_KEYFRAME)) {
+      time = entry->timestamp;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+base::Error CheckPictureSize(const std::string& shownName, int width, int height) {
+  if (int64_t{width} * height <= kMaxPicturePixels) return {};
+  return base::Error::Fail(shownName + " holds pictures of " + std::to_string(width) + "x" +
+                           std::to_string(height) + " pixels, more than the " +
+                           std::to_string(kMaxPictureWidth) + "x" +
+                           std::to_string(kMaxPictureHeight) + " that can be converted");
+}
+
+base::Error CheckFirstPicture(const std::string& hostPath, const std::string& shownName) {
+  const base::Error invalid = base::Error::Fail(shownName + " has no valid picture parameters");
   AVFormatContext* raw = avformat_alloc_context();
   if (raw == nullptr) return base::Error::Fail("out of memory");
   av_opt_set(raw, "protocol_whitelist", "file", 0);
@@ -27,6 +73,7 @@ base::Error CheckFirstPicture(const std::string& hostPath, const std::string& sh
   if (parameters->extradata_size <= 0 || parameters->width <= 0 || parameters->height <= 0) {
     return invalid;
   }
+  if (auto err = CheckPictureSize(shownName, parameters->width, parameters->height)) return err;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     if (static_cast<int>(i) != track) format->streams[i]->discard = AVDISCARD_ALL;
   }
@@ -43,19 +90,19 @@ base::Error CheckFirstPicture(const std::string& hostPath, const std::string& sh
   PacketPtr packet = NewPacket();
   FramePtr frame = NewFrame();
   if (!packet || !frame) return base::Error::Fail("out of memory");
-  do {
-    av_packet_unref(packet.get());
-    if (av_read_frame(format.get(), packet.get()) < 0) return invalid;
-  } while (packet->stream_index != track);
-  // The first picture alone: everything the decoder holds comes out.
-  if (avcodec_send_packet(decoder.get(), packet.get()) < 0 ||
-      avcodec_send_packet(decoder.get(), nullptr) < 0 ||
-      avcodec_receive_frame(decoder.get(), frame.get()) < 0) {
+  if (!ReadTrackPacket(format.get(), track, packet.get()) ||
+      !DecodesAlone(decoder.get(), packet.get(), frame.get())) {
     return invalid;
   }
-  if (frame->width <= 0 || frame->height <= 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
-      frame->decode_error_flags != 0) {
-    return invalid;
+  // A stream that turns to garbage part way still has its first picture.
+  int64_t lastKey = 0;
+  if (!LastKeyTime(format->streams[track], lastKey)) return {};
+  const base::Error garbled =
+      base::Error::Fail("the last key picture of " + shownName + " cannot be decoded");
+  if (av_seek_frame(format.get(), track, lastKey, AVSEEK_FLAG_BACKWARD) < 0 ||
+      !ReadTrackPacket(format.get(), track, packet.get()) ||
+      !DecodesAlone(decoder.get(), packet.get(), frame.get())) {
+    return garbled;
   }
   return {};
 }

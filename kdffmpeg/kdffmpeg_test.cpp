@@ -296,15 +296,15 @@ TEST_F(KdFfmpegTest, FailureLeavesNoFileAndKeepsTheOldOne) {
     std::string expected;  // part of the error text
   } cases[] = {
       {"missing video", Out("missing.h264"), 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
-       "cannot open video file " + Out("missing.h264")},
+       "cannot open the video stream: "},
       {"empty video", empty, 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
-       "video file " + empty + " holds no picture"},
+       "the video stream holds no picture"},
       {"not a video", garbage, 264, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
-       "video file " + garbage + " holds no picture"},
+       "the video stream holds no picture"},
       {"unknown video codec", video, 7, 25, alaw, 1, 1, nullptr, Out("out.mp4"),
        "video codec 7 is not supported"},
       {"missing audio", video, 264, 25, Out("missing.alaw"), 1, 1, nullptr, Out("out.mp4"),
-       "cannot open audio file " + Out("missing.alaw")},
+       "cannot open the audio stream: "},
       {"audio codec 5", video, 264, 25, alaw, 5, 1, nullptr, Out("out.mp4"),
        "audio codec 5 is not supported"},
       {"three channels", video, 264, 25, alaw, 1, 3, nullptr, Out("out.mp4"),
@@ -427,11 +427,104 @@ TEST_F(KdFfmpegTest, VideoWithoutValidParameterSetsIsNeverDone) {
                                    8000, 1, 0, nullptr, Out("out.mp4").c_str()),
               0);
     EXPECT_EQ(std::string(kd_ffmpeg_last_error()),
-              "video file " + video + " has no valid picture parameters");
+              "the video stream has no valid picture parameters");
     EXPECT_TRUE(ReadFile(Out("out.mp4")) == "the previous output");
     EXPECT_EQ(Listing(), (std::vector<std::string>{c.name, "out.mp4"}));
     fs::remove(video);
   }
+}
+
+TEST_F(KdFfmpegTest, DamagedOrOversizedVideoEndsInATextThatSaysWhy) {
+  auto h264 = fixtures::LoadSource(fixtures::Source::H264);
+  ASSERT_TRUE(h264.ok());
+  // The last key picture's slice overwritten past its header: the first
+  // picture still decodes.
+  std::vector<fixtures::Bytes> units = fixtures::SplitAccessUnits(*h264, fixtures::Source::H264);
+  auto lastKey = std::find_if(units.rbegin(), units.rend(), [](const fixtures::Bytes& unit) {
+    return fixtures::IsKeyFrame(unit, fixtures::Source::H264);
+  });
+  ASSERT_TRUE(lastKey != units.rend() && lastKey != units.rend() - 1);
+  const fixtures::Bytes idr = {0, 0, 1, 0x65};
+  auto slice = std::search(lastKey->begin(), lastKey->end(), idr.begin(), idr.end());
+  ASSERT_TRUE(lastKey->end() - slice > 100);
+  std::fill(slice + 24, lastKey->end(), 0xFF);
+  fixtures::Bytes garbled;
+  for (const fixtures::Bytes& unit : units) garbled.insert(garbled.end(), unit.begin(), unit.end());
+  // A unit that never ends: junk without a start code after the stream.
+  fixtures::Bytes junk = *h264;
+  junk.resize(h264->size() + (40 << 20), 0xFF);
+  const std::string junkFile = Out("junk.h264");
+  ASSERT_TRUE(fixtures::WriteBytes(junkFile, junk).ok());
+  // The same in a program stream, as FFmpeg muxes it.
+  junk.resize(h264->size() + (20 << 20));
+  ASSERT_TRUE(fixtures::WriteBytes(Out("junk20.h264"), junk).ok());
+  const std::string junkProgramStream = Out("junk.mpg");
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel quiet -f h264 -framerate 25 -i " +
+                         Out("junk20.h264") + " -c copy -f vob " + junkProgramStream)
+                            .c_str()),
+            0);
+  fs::remove(Out("junk20.h264"));
+  const std::string garbledFile = Out("garbled.h264");
+  ASSERT_TRUE(fixtures::WriteBytes(garbledFile, garbled).ok());
+  const struct {
+    const char* name;
+    std::string video;
+    int codec;
+    std::string text;
+  } cases[] = {
+      {"last key picture garbled", garbledFile, 264,
+       "the last key picture of the video stream cannot be decoded"},
+      {"raw stream, a unit without end", junkFile, 264,
+       "the video stream holds a picture larger than 32 MiB"},
+      {"program stream, a unit without end", junkProgramStream, 0,
+       "the recording holds a picture larger than 16 MiB"},
+      {"8208x4320", Media("video-8208x4320.h264"), 264,
+       "the video stream holds pictures of 8208x4320 pixels, more than the 8192x4320 that can be "
+       "converted"},
+      {"MPEG-2 video", Media("video-mpeg2.mpg"), 0,
+       "the recording holds MPEG-2 video, not H.264 or H.265"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Out("out.mp4"), "the previous output");
+    EXPECT_LT(kd_ffmpeg_raw_to_mp4(c.video.c_str(), c.codec, 25.0, nullptr, -1, 8000, 1, 0, nullptr,
+                                   Out("out.mp4").c_str()),
+              0);
+    EXPECT_EQ(std::string(kd_ffmpeg_last_error()), c.text);
+    EXPECT_TRUE(ReadFile(Out("out.mp4")) == "the previous output");
+  }
+}
+
+TEST_F(KdFfmpegTest, AProgramStreamFarLongerThanAPictureConverts) {
+  // libavformat reads the last times from near the file's end while it
+  // probes: far beyond where a picture could run on, yet no picture at all.
+  const std::string once = ReadFile(Media("video.mpg"));
+  std::string bytes;
+  while (bytes.size() < (26u << 20)) bytes += once;
+  const std::string video = Out("long.mpg");
+  WriteFile(video, bytes);
+  ASSERT_EQ(kd_ffmpeg_raw_to_mp4(video.c_str(), 0, 25.0, nullptr, -1, 8000, 1, 0, nullptr,
+                                 Out("long.mp4").c_str()),
+            0)
+      << kd_ffmpeg_last_error();
+}
+
+TEST_F(KdFfmpegTest, ARawStreamThatEndsInZerosKeepsItsPictures) {
+  // A pre-allocated recording written only in part: its last unit runs on
+  // into zeros, here 64 MiB of a sparse file.
+  const std::string video = Out("zero-tail.h264");
+  fs::copy_file(Media("video.h264"), video);
+  fs::resize_file(video, fs::file_size(video) + (uintmax_t{64} << 20));
+  const std::string out = Out("zero-tail.mp4");
+  ASSERT_EQ(kd_ffmpeg_raw_to_mp4(video.c_str(), 264, 25.0, Media("tone.alaw").c_str(), 1, 8000, 1,
+                                 0, nullptr, out.c_str()),
+            0)
+      << kd_ffmpeg_last_error();
+  auto frames = VideoFrameMd5(out);
+  auto source = VideoFrameMd5(Media("video.h264"), "h264");
+  ASSERT_TRUE(frames.ok() && source.ok());
+  EXPECT_EQ(*frames, *source);
+  EXPECT_LT(fs::file_size(out), uintmax_t{1} << 20);
 }
 
 TEST_F(KdFfmpegTest, EnhanceKeepsTheSoundInStepAndWhole) {

@@ -82,6 +82,10 @@ base::Result<std::vector<std::string>> VideoFrameMd5(const std::string& path,
   return sums;
 }
 
+base::Result<std::string> DecodeWarnings(const std::string& path) {
+  return Run("ffmpeg -nostdin -v warning -i " + Quote(path) + " -map 0:v:0 -f null - 2>&1");
+}
+
 base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path,
                                                const std::string& inputOptions) {
   const std::string options = inputOptions.empty() ? "" : inputOptions + " ";

@@ -26,6 +26,10 @@ base::Result<int> CountStreams(const std::string& path, const std::string& kind)
 base::Result<std::vector<std::string>> VideoFrameMd5(const std::string& path,
                                                      const std::string& inputFormat = "");
 
+/// What ffmpeg warns of while it decodes the first video stream to the end
+/// (non-monotonic times, broken pictures); empty when all is well.
+base::Result<std::string> DecodeWarnings(const std::string& path);
+
 /// The first audio stream decoded to mono 16-bit samples at its own rate.
 /// `inputOptions` describe a raw input ("-f alaw -ar 8000 -ac 1"), or "".
 base::Result<std::vector<int16_t>> DecodeAudio(const std::string& path,

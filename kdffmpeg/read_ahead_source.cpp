@@ -62,8 +62,13 @@ int64_t ReadAheadSource::SeekPacket(void* opaque, int64_t offset, int whence) {
 int ReadAheadSource::Read(uint8_t* data, int size) {
   if (failed_) return kReadFailed;
   if (size <= 0) return 0;
+  if (position_ >= limit_) {
+    overLimit_ = true;
+    return kReadFailed;
+  }
   if (int rc = Fill(); rc < 0) return rc;
-  const size_t count = std::min(static_cast<size_t>(size), block_.size - cursor_);
+  const size_t count = static_cast<size_t>(
+      std::min<uint64_t>({static_cast<uint64_t>(size), block_.size - cursor_, limit_ - position_}));
   std::memcpy(data, block_.bytes.get() + cursor_, count);
   cursor_ += count;
   position_ += count;
@@ -138,6 +143,9 @@ int64_t ReadAheadSource::Seek(int64_t offset, int whence) {
   }
   if (offset > INT64_MAX - from || from + offset < 0) return AVERROR(EINVAL);
   const auto target = static_cast<uint64_t>(from + offset);
+  if (runBytes_ != 0 && (target > position_ + runBytes_ || target + runBytes_ < position_)) {
+    limit_ = target + runBytes_;
+  }
   position_ = target;
   const bool inBlock =
       !failed_ && block_.size > 0 && target >= blockStart_ && target - blockStart_ <= block_.size;

@@ -58,6 +58,18 @@ class ReadAheadSource {
   /// Moves the position to `offset`.
   void SeekTo(uint64_t offset) { Seek(static_cast<int64_t>(offset), SEEK_SET); }
 
+  /// Lets reads run on for at most `bytes` from the position, 0 for no
+  /// bound; a read beyond fails, as a read failure does, and `OverLimit()`
+  /// tells such a failure apart. A seek farther away than `bytes` (as
+  /// libavformat makes to read a file's last times) starts the run afresh
+  /// there. Each call clears `OverLimit()`.
+  void LimitReadRun(uint64_t bytes) {
+    runBytes_ = bytes;
+    limit_ = bytes == 0 ? UINT64_MAX : position_ + bytes;
+    overLimit_ = false;
+  }
+  bool OverLimit() const { return overLimit_; }
+
   /// What the callbacks return for a failed read: the failure's own text is
   /// then `ReadFailure()`.
   static constexpr int kReadFailed = AVERROR(EIO);
@@ -108,6 +120,9 @@ class ReadAheadSource {
   size_t cursor_ = 0;                              // bytes of it copied out
   bool ended_ = false;                             // the file ends with `block_`
   bool failed_ = false;                            // reads fail until the next seek
+  uint64_t runBytes_ = 0;                          // how far reads may run, 0 for no bound
+  uint64_t limit_ = UINT64_MAX;                    // reads end before this offset
+  bool overLimit_ = false;                         // a read went past limit_
   base::Error failure_;
   std::unique_ptr<OrderedPool<Block>> pool_;  // last: its threads use the members above
 };

@@ -105,6 +105,28 @@ TEST_F(ReadAheadSourceTest, AFailedReadEndsReadingWithItsTextUntilASeek) {
   EXPECT_EQ(ReadThrough(io, 1000), file_.substr(7, 1000));
 }
 
+TEST_F(ReadAheadSourceTest, ReadsRunOnlySoFarFromWhereTheyStart) {
+  auto source = Source();
+  AVIOContext* io = source->Io();
+  ASSERT_NE(io, nullptr);
+  source->LimitReadRun(50000);
+  EXPECT_EQ(ReadThrough(io, 80000), file_.substr(0, 50000));
+  EXPECT_TRUE(source->OverLimit());
+  // A seek far away starts a new run there, as libavformat's look at a
+  // file's last times does.
+  source->LimitReadRun(50000);
+  ASSERT_EQ(avio_seek(io, 200000, SEEK_SET), 200000);
+  EXPECT_EQ(ReadThrough(io, 40000), file_.substr(200000, 40000));
+  EXPECT_FALSE(source->OverLimit());
+  EXPECT_EQ(ReadThrough(io, 40000), file_.substr(240000, 10000));
+  EXPECT_TRUE(source->OverLimit());
+  // Without a bound, all of it.
+  source->LimitReadRun(0);
+  ASSERT_EQ(avio_seek(io, 0, SEEK_SET), 0);
+  EXPECT_EQ(ReadThrough(io, file_.size()), file_);
+  EXPECT_FALSE(source->OverLimit());
+}
+
 // Equal bytes, or where they first differ: whole files make unreadable diffs.
 ::testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
   if (got == expected) return ::testing::AssertionSuccess();

@@ -44,23 +44,28 @@ void VideoClock::Stamp(AVPacket* packet) {
     }
   }
   int64_t pts = dts;
-  if (streamTimes_ && packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
-    // Reordered pictures keep their distance from the decode time.
-    pts = std::max(dts, packet->pts - packet->dts + dts);
+  if (packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
+    // Reordered pictures keep their distance from the decode time; a raw
+    // stream's times count frames.
+    const int64_t distance = packet->pts - packet->dts;
+    pts = std::max(dts, dts + (streamTimes_ ? distance : distance * step_));
   }
   // The muxer times every sample but the last by the next one's dts; the
   // last lasts as long as the one before it.
   packet->duration = stamped_ ? dts - last_ : step_;
   stamped_ = true;
   last_ = dts;
-  packet->dts = dts - origin_;
-  packet->pts = pts - origin_;
+  packet->dts = dts - origin_ - shift_;
+  packet->pts = pts - origin_ - shift_;
 }
 
 double VideoClock::Start(AVPacket* first) {
   origin_ = last_;
-  first->dts -= origin_;
-  first->pts -= origin_;
+  // A first picture shown after it is decoded (pictures reordered) is shown
+  // at 0 all the same: the pictures' decode times begin below it.
+  shift_ = first->pts - first->dts;
+  first->dts -= origin_ + shift_;
+  first->pts -= origin_ + shift_;
   return static_cast<double>(origin_) * av_q2d(timeBase_);
 }
 

@@ -1,7 +1,8 @@
 // video_clock.h - presentation times for the copied video.
 //
 // Raw streams carry no times: their frames follow one another at the frame
-// rate given. A program stream carries its own, and the rate given only steps
+// rate given, each shown as many frames after its decode time as its own
+// times (counted in frames) say. A program stream carries its own, and the rate given only steps
 // over frames that come without one, whose time would go back, or that would
 // last longer than an MP4 can hold a picture (an hour). Either way the MP4's
 // video starts at its first key frame, at time 0.
@@ -24,7 +25,7 @@ class VideoClock {
   /// Times the next frame in decode order: pts, dts and duration.
   void Stamp(AVPacket* packet);
 
-  /// Makes `first`, the frame stamped last, the MP4's first, at time 0;
+  /// Makes `first`, the frame stamped last, the MP4's first, shown at time 0;
   /// later frames are timed from it. Gives the time since the first frame
   /// stamped, in seconds: the span of the frames dropped before it.
   double Start(AVPacket* first);
@@ -41,7 +42,8 @@ class VideoClock {
   int64_t last_ = 0;  // dts of the frame stamped last, before the shift to the start
   bool anchored_ = false;
   int64_t offset_ = 0;  // from the stream's times to ours
-  int64_t origin_ = 0;  // our time of the MP4's first frame
+  int64_t origin_ = 0;  // our decode time of the MP4's first frame
+  int64_t shift_ = 0;   // how much later than decoded that frame is shown
 };
 
 }  // namespace kd::kdffmpeg

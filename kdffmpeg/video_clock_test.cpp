@@ -50,6 +50,10 @@ TEST(VideoClockTest, RawStreamsRunAtTheRateGiven) {
   EXPECT_EQ(times, (std::vector<Times>{{0, 0, 1}, {1, 1, 1}, {2, 2, 1}}));
   EXPECT_DOUBLE_EQ(lead, 1.0 / 25);
   EXPECT_EQ(VideoClock::ConstantRate({30000, 1001}).TimeBase().den, 30000);
+  // Times in frames, reordered: each picture is shown as many frames after
+  // its decode time as they say, and the first at 0.
+  EXPECT_EQ(Stamp(VideoClock::ConstantRate({25, 1}), {{2, 0}, {4, 1}, {3, 2}, {5, 3}}),
+            (std::vector<Times>{{0, -2, 1}, {2, -1, 1}, {1, 0, 1}, {3, 1, 1}}));
 }
 
 TEST(VideoClockTest, ProgramStreamsKeepTheirOwnTimes) {
@@ -72,11 +76,12 @@ TEST(VideoClockTest, ProgramStreamsKeepTheirOwnTimes) {
        0,
        {{0, 0, 3600}, {3600, 3600, 3600}, {8000, 8000, 4400}},
        0},
-      // Reordered pictures keep their distance from the decode time.
+      // Reordered pictures keep their distance from the decode time; the
+      // first is shown at 0, decoded before it.
       {"reordered",
        {{3600, 0}, {10800, 3600}, {7200, 7200}},
        0,
-       {{3600, 0, 3600}, {10800, 3600, 3600}, {7200, 7200, 3600}},
+       {{0, -3600, 3600}, {7200, 0, 3600}, {3600, 3600, 3600}},
        0},
       // A clock that goes back or leaps over an hour: one frame on, and the
       // spacing of the frames after it kept.

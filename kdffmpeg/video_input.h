@@ -19,8 +19,9 @@ namespace kd::kdffmpeg {
 
 class VideoInput {
  public:
-  /// Opens `hostPath` as `videoCodec` (264, 265 or 0); messages name `shownPath`.
-  static base::Result<VideoInput> Open(const std::string& hostPath, const std::string& shownPath,
+  /// Opens `hostPath` as `videoCodec` (264, 265 or 0); messages call it
+  /// `shownName` ("the video stream", "the recording").
+  static base::Result<VideoInput> Open(const std::string& hostPath, const std::string& shownName,
                                        int videoCodec);
 
   /// The video track's parameters: codec, size, extradata.
@@ -31,25 +32,29 @@ class VideoInput {
   AVRational FrameRate() const;
 
   /// Hands each access unit to `sink` in decode order until the stream ends
-  /// or `sink` returns false.
+  /// or `sink` returns false. A raw stream's units are timed in frames (see
+  /// PresentationOrder); a program stream's keep its own times. A unit over
+  /// kMaxAccessUnitBytes, or a raw stream that changes codec, ends the
+  /// reading with a failure.
   base::Error ReadAll(const std::function<bool(PacketPtr)>& sink);
 
  private:
   VideoInput(std::unique_ptr<ReadAheadSource> source, InputFormatPtr format, AVStream* stream,
-             std::string shownPath, bool raw)
+             std::string shownName, bool raw)
       : source_(std::move(source)),
         format_(std::move(format)),
         stream_(stream),
-        shownPath_(std::move(shownPath)),
+        shownName_(std::move(shownName)),
         raw_(raw) {}
   // A raw stream is cut straight from the file's blocks; a program stream's
   // packets come from libavformat.
   base::Error SplitRaw(const std::function<bool(PacketPtr)>& sink);
+  base::Error ReadProgramStream(const std::function<bool(PacketPtr)>& sink);
 
   std::unique_ptr<ReadAheadSource> source_;  // before format_, which reads through it
   InputFormatPtr format_;
   AVStream* stream_;  // owned by format_
-  std::string shownPath_;
+  std::string shownName_;
   bool raw_;
 };
 

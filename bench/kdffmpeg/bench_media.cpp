@@ -108,6 +108,20 @@ bool WriteBV(std::ofstream& out, const Minute& minute, int minutes) {
   return static_cast<bool>(out);
 }
 
+// The frames announced, all zeros: the file is only made long enough.
+bool WriteZeroFrames(std::ofstream& out, const Minute& minute, int frames) {
+  if (!WriteBV(out, minute, 1)) return false;
+  constexpr uint64_t kBytes = uint64_t{kZeroFrameMiB} << 20;
+  for (int i = 0; i < frames; ++i) {
+    const fixtures::Bytes header = fixtures::BVFrame(2, 60000 + static_cast<uint64_t>(i) * kFrameMs,
+                                                     {}, static_cast<int64_t>(kBytes));
+    Write(out, header);
+    out.seekp(static_cast<std::streamoff>(kBytes - (i + 1 == frames ? 1 : 0)), std::ios::cur);
+  }
+  out.put(0);
+  return static_cast<bool>(out);
+}
+
 // Key frames carry the time in whole seconds, a time mark opens each second.
 bool WriteXMeye(std::ofstream& out, const Minute& minute) {
   uint64_t frame = 0;
@@ -205,9 +219,11 @@ bool WriteTDST(std::ofstream& out, const std::string& programStream, const Bytes
 base::Result<BenchMedia> PrepareBenchMedia(const std::string& dir) {
   BenchMedia media{dir + "/recording.rkd", dir + "/recording-short.rkd",
                    dir + "/recording.xm",  dir + "/recording.mpg",
-                   dir + "/v.h264",        dir + "/a.alaw"};
+                   dir + "/v.h264",        dir + "/a.alaw",
+                   dir + "/minute.rkd",    dir + "/minute-zero-tail.rkd"};
   if (fs::exists(media.bv) && fs::exists(media.bvShort) && fs::exists(media.xmeye) &&
-      fs::exists(media.tdst) && fs::exists(media.video) && fs::exists(media.audio)) {
+      fs::exists(media.tdst) && fs::exists(media.video) && fs::exists(media.audio) &&
+      fs::exists(media.bvMinute) && fs::exists(media.bvZeroTail)) {
     return media;
   }
   fs::create_directories(dir);
@@ -227,6 +243,12 @@ base::Result<BenchMedia> PrepareBenchMedia(const std::string& dir) {
   }
   if (auto err = MakeFile(media.xmeye, [&](auto& out) { return WriteXMeye(out, *minute); }))
     return err;
+  if (auto err = MakeFile(media.bvMinute, [&](auto& out) { return WriteBV(out, *minute, 1); }))
+    return err;
+  if (auto err =
+          MakeFile(media.bvZeroTail, [&](auto& out) { return WriteZeroFrames(out, *minute, 2); })) {
+    return err;
+  }
   if (!fs::exists(media.tdst)) {
     const std::string programStream = dir + "/video.vob";
     if (auto err = RunFfmpeg({"-f", "h264", "-framerate", "25", "-i", media.video, "-c", "copy",

@@ -128,6 +128,18 @@ void PeakGrowth(benchmark::State& state, const Setup& setup) {
   });
 }
 
+// Peak memory of the one minute alone and with a tail of zero frames after
+// it: the tail should cost nothing.
+void ZeroTailPeak(benchmark::State& state, const Setup& setup) {
+  AlternatingRuns runs({setup.Ours(setup.media.bvMinute), setup.Ours(setup.media.bvZeroTail)});
+  RunRounds(state, runs, [&state](const AlternatingRuns& r) {
+    state.counters["minute_MiB"] = r.MedianPeakMiB(0);
+    state.counters["zero_tail_MiB"] = r.MedianPeakMiB(1);
+    state.counters["minute_s"] = r.MedianSeconds(0);
+    state.counters["zero_tail_s"] = r.MedianSeconds(1);
+  });
+}
+
 int ConvertChild(const char* input, const char* output) {
   const base::Error err = converter::Convert(input, output, {});
   if (err) std::fprintf(stderr, "%s\n", err.text().c_str());
@@ -204,6 +216,9 @@ int main(int argc, char** argv) {
       kd::bench::kRounds);
   Register(
       "BM_PeakGrowth", [](auto& s) { kd::bench::PeakGrowth(s, setup); }, kd::bench::kGrowthRounds);
+  Register(
+      "BM_ZeroTailPeak", [](auto& s) { kd::bench::ZeroTailPeak(s, setup); },
+      kd::bench::kGrowthRounds);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -308,6 +308,83 @@ TEST_F(ConvertEndToEnd, ProgramStreamKeepsItsOwnFrameRate) {
   EXPECT_EQ(*frames, *source);
 }
 
+TEST_F(ConvertEndToEnd, ReorderedPicturesPlayInDisplayOrder) {
+  // x264 with two B-frames; x265 as it comes: four, in a pyramid, with open
+  // GOPs.
+  const struct {
+    fixtures::Source codec;
+    const char* file;
+    const char* demuxer;
+  } streams[] = {{fixtures::Source::H264, "video-bframes.h264", "h264"},
+                 {fixtures::Source::H265, "video-bframes.h265", "hevc"}};
+  for (const auto& stream : streams) {
+    const std::string source = fixtures::MediaPath(stream.file);
+    auto sourceFrames = VideoFrameMd5(source, stream.demuxer);
+    ASSERT_TRUE(sourceFrames.ok());
+    ASSERT_EQ(sourceFrames->size(), size_t{fixtures::kSourceFrames});
+    auto video = fixtures::ReadBytes(source);
+    auto alaw = fixtures::LoadSource(fixtures::Source::ALaw);
+    ASSERT_TRUE(video.ok() && alaw.ok());
+    fixtures::BVRecordingOptions bv;
+    bv.video = stream.codec;
+    fixtures::XMRecordingOptions xm;
+    xm.video = stream.codec;
+    const struct {
+      std::string name;
+      base::Result<fixtures::Bytes> bytes;
+    } recordings[] = {
+        {std::string("bv-") + stream.demuxer + ".rkd",
+         fixtures::WrapBV(fixtures::SplitAccessUnits(*video, stream.codec), *alaw, bv)},
+        {std::string("xmeye-") + stream.demuxer +
+             (stream.codec == fixtures::Source::H265 ? ".h265" : ".h264"),
+         fixtures::XMeyeRecordingOf(*video, xm)},
+    };
+    for (const auto& recording : recordings) {
+      SCOPED_TRACE(recording.name);
+      ASSERT_TRUE(recording.bytes.ok()) << recording.bytes.error().text();
+      const std::string out = Convert(recording.name, *recording.bytes, {});
+      auto v = ProbeStream(out, "v:0");
+      ASSERT_TRUE(v.ok()) << v.error().text();
+      EXPECT_EQ(Entry(*v, "nb_read_frames"), std::to_string(fixtures::kSourceFrames));
+      // The first picture is shown at 0, as the sound starts.
+      EXPECT_EQ(Number(*v, "start_time"), 0.0);
+      EXPECT_NEAR(Number(*v, "duration"), 2.0, 0.01);
+      // Every picture, in the order the encoder was given them.
+      auto frames = VideoFrameMd5(out);
+      ASSERT_TRUE(frames.ok());
+      EXPECT_EQ(*frames, *sourceFrames);
+      auto warnings = kdffmpeg::testing::DecodeWarnings(out);
+      ASSERT_TRUE(warnings.ok());
+      EXPECT_EQ(*warnings, "");
+    }
+  }
+}
+
+TEST_F(ConvertEndToEnd, ARecordingThatEndsInZerosConvertsItsPictures) {
+  // A recorder pre-allocates its file and dies part way: the last frame it
+  // announced, 64 MiB, is zeros on disk (a sparse file here).
+  auto h264 = fixtures::LoadSource(fixtures::Source::H264);
+  auto alaw = fixtures::LoadSource(fixtures::Source::ALaw);
+  auto sourceFrames = VideoFrameMd5(fixtures::SourcePath(fixtures::Source::H264), "h264");
+  ASSERT_TRUE(h264.ok() && alaw.ok() && sourceFrames.ok());
+  constexpr uint64_t kTail = uint64_t{64} << 20;
+  fixtures::Bytes bytes =
+      fixtures::WrapBV(fixtures::SplitAccessUnits(*h264, fixtures::Source::H264), *alaw, {});
+  const fixtures::Bytes header = fixtures::BVFrame(2, 3000, {}, static_cast<int64_t>(kTail));
+  bytes.insert(bytes.end(), header.begin(), header.end());
+  const std::string input = Path("zero-tail.rkd");
+  ASSERT_TRUE(fixtures::WriteBytes(input, bytes).ok());
+  fs::resize_file(input, bytes.size() + kTail);
+  const std::string out = Path("out/zero-tail.mp4");
+  const base::Error err = converter::Convert(input, out, {});
+  ASSERT_FALSE(err) << err.text();
+  auto frames = VideoFrameMd5(out);
+  ASSERT_TRUE(frames.ok());
+  EXPECT_EQ(*frames, *sourceFrames);
+  // The zeros are not in it either.
+  EXPECT_LT(fs::file_size(out), uintmax_t{1} << 20);
+}
+
 // The process's peak resident size so far, in MiB.
 double PeakMiB() {
   rusage usage{};
@@ -334,11 +411,27 @@ TEST_F(ConvertEndToEnd, HostileRecordingsEndInAClearText) {
         fixtures::SplitAccessUnits(fixtures::SpoilFirstParameterSet(stream, fill), codec), *alaw,
         o);
   };
+  // A recorder that changed codec part way, the header naming the first.
+  auto changing = [&](const fixtures::Bytes& first, const fixtures::Bytes& second,
+                      fixtures::Source codec) {
+    const fixtures::Source other =
+        codec == fixtures::Source::H264 ? fixtures::Source::H265 : fixtures::Source::H264;
+    std::vector<fixtures::Bytes> units = fixtures::SplitAccessUnits(first, codec);
+    for (fixtures::Bytes& unit : fixtures::SplitAccessUnits(second, other)) units.push_back(unit);
+    fixtures::BVRecordingOptions o;
+    o.video = codec;
+    return fixtures::WrapBV(units, *alaw, o);
+  };
+  auto huge = fixtures::ReadBytes(fixtures::MediaPath("video-8208x4320.h264"));
+  auto mpeg2 = fixtures::ReadBytes(fixtures::MediaPath("video-mpeg2.mpg"));
+  ASSERT_TRUE(huge.ok() && mpeg2.ok());
+  const fixtures::Bytes beyond8k =
+      fixtures::WrapBV(fixtures::SplitAccessUnits(*huge, fixtures::Source::H264), *alaw, {});
   struct Case {
     const char* name;
     fixtures::Bytes bytes;
     bool enhance;
-    std::string text;  // the whole text; "*" stands for the engine's video file
+    std::string text;  // the whole text
   } cases[] = {
       {"rate-2147483647", withRate(2147483647), true, "audio sample rate 2147483647 is not valid"},
       {"rate-100000000", withRate(100000000), true, "audio sample rate 100000000 is not valid"},
@@ -346,27 +439,32 @@ TEST_F(ConvertEndToEnd, HostileRecordingsEndInAClearText) {
       {"rate-4", withRate(4), true, "audio sample rate 4 is not valid"},
       {"rate-8", withRate(8), false, "audio sample rate 8 is not valid"},
       {"h264-sps-cut", spoiled(*h264, fixtures::Source::H264, false), false,
-       "video file * has no valid picture parameters"},
+       "the video stream has no valid picture parameters"},
       {"h265-vps-cut", spoiled(*h265, fixtures::Source::H265, false), false,
-       "video file * has no valid picture parameters"},
+       "the video stream has no valid picture parameters"},
       {"h265-vps-ff", spoiled(*h265, fixtures::Source::H265, true), false,
-       "video file * has no valid picture parameters"},
+       "the video stream has no valid picture parameters"},
+      {"h264-then-h265", changing(*h264, *h265, fixtures::Source::H264), false,
+       "the video stream changes from H.264 to H.265 after 50 pictures"},
+      {"h265-then-h264", changing(*h265, *h264, fixtures::Source::H265), false,
+       "the video stream changes from H.265 to H.264 after 50 pictures"},
+      {"beyond-8k", beyond8k, false,
+       "the video stream holds pictures of 8208x4320 pixels, more than the 8192x4320 that can "
+       "be converted"},
+      {"mpeg2-tdst", fixtures::WrapTDST(*mpeg2, *alaw, 320), false,
+       "the recording holds MPEG-2 video, not H.264 or H.265"},
   };
   const double before = PeakMiB();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string input = Path(std::string(c.name) + ".rkd");
+    const std::string input =
+        Path(std::string(c.name) + (std::string(c.name).ends_with("tdst") ? ".avi" : ".rkd"));
     ASSERT_TRUE(fixtures::WriteBytes(input, c.bytes).ok());
     const base::Error err =
         converter::Convert(input, Path("out/" + std::string(c.name) + ".mp4"), {"", c.enhance});
     ASSERT_TRUE(err);
-    const size_t star = c.text.find('*');
-    if (star == std::string::npos) {
-      EXPECT_EQ(err.text(), c.text);
-    } else {
-      EXPECT_TRUE(err.text().starts_with(c.text.substr(0, star))) << err.text();
-      EXPECT_TRUE(err.text().ends_with(c.text.substr(star + 1))) << err.text();
-    }
+    // Never the engine's temporary file: the user has only the recording.
+    EXPECT_EQ(err.text(), c.text);
     EXPECT_TRUE(fs::is_empty(dir_ / "out"));
   }
   // The library never allocates for what it refuses.
