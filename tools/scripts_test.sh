@@ -34,22 +34,26 @@ run_xvfb() {
     fi' "$root/tools/xvfb.sh" 2>&1
 }
 
-# A server that exits at once, and one that runs but never answers.
-mkdir -p "$work/dies" "$work/mute"
+# A server that exits at once, one that runs but never gives its display,
+# and one that gives a display that does not answer.
+mkdir -p "$work/dies" "$work/silent" "$work/mute"
 printf '#!/bin/sh\necho "Xvfb stand-in: cannot start" >&2\nexit 1\n' >"$work/dies/Xvfb"
-printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 60\n' "$work/mute.pid" >"$work/mute/Xvfb"
+printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 60\n' "$work/silent.pid" >"$work/silent/Xvfb"
+printf '#!/bin/sh\necho $$ >"%s"\necho 97 >&3\nexec sleep 60\n' "$work/mute.pid" >"$work/mute/Xvfb"
 printf '#!/bin/sh\nexit 1\n' >"$work/mute/xdpyinfo"
 chmod +x "$work"/*/*
-for stand_in in dies mute; do
+for stand_in in dies silent mute; do
   out=$(run_xvfb "$work/$stand_in")
   echo "$out" | grep -q "source failed, DISPLAY=$" || fail "$stand_in: sourcing did not fail: $out"
   echo "$out" | grep -q "using a private Xvfb" && fail "$stand_in: announced a display: $out"
   echo "$out" | grep -q "caller-trap" || fail "$stand_in: the caller's trap did not run: $out"
 done
-if kill -0 "$(cat "$work/mute.pid")" 2>/dev/null; then
-  fail "mute: the stand-in server was left running"
-  kill "$(cat "$work/mute.pid")"
-fi
+for stand_in in silent mute; do
+  if kill -0 "$(cat "$work/$stand_in.pid")" 2>/dev/null; then
+    fail "$stand_in: the stand-in server was left running"
+    kill "$(cat "$work/$stand_in.pid")"
+  fi
+done
 
 # The real server: it answers, and on exit it stops and the caller's trap runs.
 out=$(run_xvfb "")
