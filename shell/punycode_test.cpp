@@ -6,6 +6,16 @@
 namespace kd::shell {
 namespace {
 
+// `want` nullptr: a failure is expected.
+void ExpectText(const base::Result<std::string>& got, const char* want) {
+  if (want == nullptr) {
+    EXPECT_FALSE(got.ok()) << *got;
+  } else {
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(*got, want);
+  }
+}
+
 TEST(PunycodeTest, Labels) {
   struct Case {
     const char* in;
@@ -22,13 +32,7 @@ TEST(PunycodeTest, Labels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
-    base::Result<std::string> got = decodePunycode(c.in);
-    if (c.want == nullptr) {
-      EXPECT_FALSE(got.ok()) << *got;
-    } else {
-      ASSERT_TRUE(got.ok()) << got.error().text();
-      EXPECT_EQ(*got, c.want);
-    }
+    ExpectText(decodePunycode(c.in), c.want);
   }
 }
 
@@ -47,13 +51,7 @@ TEST(PunycodeTest, HostNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
-    base::Result<std::string> got = unicodeHost(c.in);
-    if (c.want == nullptr) {
-      EXPECT_FALSE(got.ok()) << *got;
-    } else {
-      ASSERT_TRUE(got.ok()) << got.error().text();
-      EXPECT_EQ(*got, c.want);
-    }
+    ExpectText(unicodeHost(c.in), c.want);
   }
 }
 
