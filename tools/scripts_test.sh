@@ -16,7 +16,8 @@ while IFS= read -r -d '' script; do
   if head -1 "$script" | grep -q '^#!/bin/sh'; then
     dash -n "$script" || fail "$script does not parse under dash"
   fi
-done < <(cd "$root" && git ls-files -z '*.sh' | sed -z "s|^|$root/|")
+done < <(cd "$root" && { git ls-files -z '*.sh' 2>/dev/null ||
+  find . -path ./build -prune -o -name '*.sh' -print0; } | sed -z "s|^\(\./\)\?|$root/|")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
