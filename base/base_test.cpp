@@ -57,6 +57,37 @@ TEST(UtfTest, RoundTripsAndReplacesMalformed) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+// Every malformed form gives U+FFFD for its first byte only: what follows
+// is decoded afresh, so a valid character after a broken one survives.
+TEST(UtfTest, DecodesCodePointsStrictly) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    std::u32string points;
+  } cases[] = {
+      {"ascii", "a/b", U"a/b"},
+      {"two bytes", "\xD0\x9F", U"\u041F"},
+      {"three bytes", "\xE2\x80\xA6", U"\u2026"},
+      {"four bytes", "\xF0\x9F\x8E\xA5", U"\U0001F3A5"},
+      {"highest", "\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+      {"lowest two-byte", "\xC2\x80", U"\u0080"},
+      {"overlong slash", "\xC0\xAF", U"\uFFFD\uFFFD"},
+      {"overlong three bytes", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"cut before a character", "\xE2\x82(", U"\uFFFD\uFFFD("},
+      {"cut at the end", "a\xE2\x82", U"a\uFFFD\uFFFD"},
+      {"encoded high surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+      {"encoded low surrogate", "\xED\xBF\xBF", U"\uFFFD\uFFFD\uFFFD"},
+      {"above the last code point", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"stray continuation", "\x80x", U"\uFFFDx"},
+      {"no such lead byte", "\xF8\x88\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8ToUtf32(c.utf8), c.points);
+  }
+}
+
 TEST(UtfTest, CodePointsGoThroughUtf16) {
   EXPECT_EQ(Utf32ToUtf8(U"Пуск \U0001F3A5"), "Пуск \xF0\x9F\x8E\xA5");
   EXPECT_EQ(Utf32ToUtf8(U""), "");

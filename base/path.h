@@ -22,7 +22,8 @@ inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 std::string_view Extension(std::string_view path);
 
 /// `dir` and `name` with one separator between them; `name` alone when
-/// `dir` is empty.
+/// `dir` is empty. Neither part is cleaned ("..", "." and doubled
+/// separators stay): app::joinAndClean is the join that cleans.
 std::string JoinPath(std::string_view dir, std::string_view name);
 
 /// Everything before the last separator, without trailing separators; "."

@@ -11,6 +11,11 @@
 namespace kd::base {
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
+/// UTF-8 to code points, strictly: an overlong form, an encoded surrogate,
+/// a value above U+10FFFF, a cut sequence or a stray byte each give U+FFFD
+/// for its first byte and decoding resumes at the next, so a valid character
+/// after a broken one is never swallowed. The result holds no surrogates.
+std::u32string Utf8ToUtf32(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 /// Code points to UTF-8 by way of UTF-16, as the system spells them: one
 /// above U+FFFF becomes a surrogate pair, a surrogate alone U+FFFD.

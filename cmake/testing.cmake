@@ -6,6 +6,37 @@
 # build folder and served by one persistent wineserver (the "wine" fixture).
 enable_testing()
 
+# Timeouts catch a hang, never a slow machine. A test's figure (60 s, 120 s
+# with the display, or its own) is for an optimised native build on a
+# machine loaded several times over, and KD_TEST_TIMEOUT_SCALE multiplies
+# every figure for the build's own slowness: 3 under AddressSanitizer, 5
+# under ThreadSanitizer, 2 under Wine. Measured here at a load of about 50
+# on 8 cores (five busy loops per core beside ctest -j8), the slowest tests
+# took about half their scaled figure at most (native kdffmpeg_test 44 s of
+# 90, ASan kdffmpeg_test 66 s of 270, TSan converter_test 140 s of 300), and
+# on an idle machine none takes a third. A hung unit test still fails within
+# a minute natively and five under TSan. Raise the scale for a slower machine:
+# cmake --preset <name> -DKD_TEST_TIMEOUT_SCALE=<n>.
+if(CMAKE_CROSSCOMPILING)
+  set(kd_default_scale 2)
+elseif(KD_SANITIZE STREQUAL "thread")
+  set(kd_default_scale 5)
+elseif(KD_SANITIZE STREQUAL "address")
+  set(kd_default_scale 3)
+else()
+  set(kd_default_scale 1)
+endif()
+set(KD_TEST_TIMEOUT_SCALE ${kd_default_scale} CACHE STRING
+  "Multiplier of every test timeout, for slow builds and machines")
+set(KD_TEST_TIMEOUT 60)
+set(KD_DISPLAY_TEST_TIMEOUT 120)
+
+# kd_test_timeout(<test> <seconds>): the test's timeout, scaled.
+function(kd_test_timeout test seconds)
+  math(EXPR scaled "${seconds} * ${KD_TEST_TIMEOUT_SCALE}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${scaled})
+endfunction()
+
 if(CMAKE_CROSSCOMPILING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
@@ -16,10 +47,10 @@ if(CMAKE_CROSSCOMPILING)
   set(KD_WINE_ENV "WINEPREFIX=${KD_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
   add_test(NAME wine_prefix_start COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix.sh start)
   add_test(NAME wine_prefix_stop COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix.sh stop)
-  set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${KD_WINE_ENV}"
-    TIMEOUT 180)
-  set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${KD_WINE_ENV}"
-    TIMEOUT 60)
+  set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${KD_WINE_ENV}")
+  set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${KD_WINE_ENV}")
+  kd_test_timeout(wine_prefix_start 90)
+  kd_test_timeout(wine_prefix_stop 30)
 else()
   find_package(GTest REQUIRED)
   find_package(benchmark QUIET)
@@ -32,12 +63,7 @@ endif()
 # the targets kd_sanitize_tests and kd_tsan_tests build just those.
 # USES_DISPLAY: the test puts windows on the X display, so such tests take
 # turns (one could otherwise cover another's window or take its clicks).
-# TIMEOUT: how long the test may take before it counts as hung, so a
-# deadlock fails within seconds; unit tests finish far inside the default
-# (30 s, 120 s with the display), tests that convert real recordings give
-# their own. Under Wine each figure is doubled.
-set(KD_TEST_TIMEOUT 30)
-set(KD_DISPLAY_TEST_TIMEOUT 120)
+# TIMEOUT: how long the test may take before it counts as hung (see above).
 function(kd_add_test name)
   cmake_parse_arguments(T "USES_DISPLAY" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -58,10 +84,7 @@ function(kd_add_test name)
   else()
     set(timeout ${KD_TEST_TIMEOUT})
   endif()
-  if(CMAKE_CROSSCOMPILING)
-    math(EXPR timeout "${timeout} * 2")
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+  kd_test_timeout(${name} ${timeout})
   if(T_USES_DISPLAY)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
   endif()

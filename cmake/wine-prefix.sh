@@ -2,7 +2,7 @@
 # Creates the build's Wine prefix served by one persistent wineserver
 # ("start"), or ends that wineserver ("stop").
 set -eu
-: "${WINEPREFIX:?WINEPREFIX must name the build's Wine prefix}"
+: "${WINEPREFIX:?WINEPREFIX must name the Wine prefix of the build}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 case "$1" in
 start)

@@ -1,5 +1,5 @@
 #!/bin/sh
 # Runs one Windows program under Wine for ctest; the test sets WINEPREFIX.
-: "${WINEPREFIX:?WINEPREFIX must name the build's Wine prefix}"
+: "${WINEPREFIX:?WINEPREFIX must name the Wine prefix of the build}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 exec wine "$@"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "converter/byte_source.h"
-#include "converter/carry_reader.h"
 #include "converter/fuzz_input.h"
+#include "converter/ps_law.h"
 #include "converter/ps_parse.h"
 
 namespace {
@@ -49,14 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes head(exact.begin(), exact.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
                                                       exact.size(), kPSDetectLayout.readLimit)));
   const std::string wholeLaw = judgeFirstAudioPayload(head, true).law.value_or("pcm_alaw");
-  std::string law = "pcm_alaw";
   MemorySource detectSource(bytes, readSize);
-  (void)readCarried(detectSource, kPSDetectLayout,
-                    [&](auto b, bool last) -> kd::base::Result<ScanStep> {
-                      LawJudgement judgement = judgeFirstAudioPayload(b, last);
-                      if (judgement.law) law = *judgement.law;
-                      return judgement.step;
-                    });
-  if (law != wholeLaw) __builtin_trap();
+  if (detectG711(detectSource) != wholeLaw) __builtin_trap();
   return 0;
 }

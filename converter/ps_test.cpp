@@ -5,6 +5,7 @@
 
 #include "converter/converter.h"
 #include "converter/g711_law.h"
+#include "converter/ps_law.h"
 #include "converter/ps_parse.h"
 #include "converter/test_support.h"
 #include "tests/support/bytes.h"
@@ -121,6 +122,28 @@ TEST(G711LawTest, CountingRule) {
 }
 
 // The law of real tones and noise, as the program-stream path sees it.
+// The counting rule's byte classes, at their edges: 0xD0 to 0xDA around
+// A-law's silence code, 0xF0 to 0xFF around µ-law's.
+TEST(G711LawTest, CountingRuleByteClassEdges) {
+  const struct {
+    uint8_t byte;
+    bool mid;
+    bool high;
+  } cases[] = {
+      {0xCF, false, false}, {0xD0, true, false},  {0xD5, true, false},  {0xDA, true, false},
+      {0xDB, false, false}, {0xEF, false, false}, {0xF0, false, true},  {0xFE, false, true},
+      {0xFF, false, true},  {0x00, false, false}, {0x7F, false, false}, {0xE0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "byte 0x" << std::hex << int(c.byte));
+    // Beside one high byte, a mid byte ties the classes (A-law); any other
+    // byte leaves the high one ahead (µ-law), a high one the more so.
+    EXPECT_EQ(countingRuleG711(Bytes{c.byte, 0xF0}), c.mid ? "pcm_alaw" : "pcm_mulaw");
+    // Two of it against one mid byte: only high bytes outnumber it.
+    EXPECT_EQ(countingRuleG711(Bytes{c.byte, c.byte, 0xD0}), c.high ? "pcm_mulaw" : "pcm_alaw");
+  }
+}
+
 TEST(G711LawTest, TonesAtEveryLevelAndNoise) {
   for (fixtures::Law law : {fixtures::Law::ALaw, fixtures::Law::MuLaw}) {
     for (int percent : {1, 5, 30, 90, 0}) {
@@ -194,6 +217,8 @@ TEST_F(PSAudioTest, FirstPayloadDecidesTheLaw) {
     Bytes stream = c.stream;
     if (std::string(c.name) == "cut at the end") stream.resize(17);
     EXPECT_EQ(detectG711(Write("law.mpg", stream)), c.law);
+    MemorySource memory(stream);
+    EXPECT_EQ(detectG711(memory), c.law) << "from memory";
   }
   EXPECT_EQ(detectG711(WorkPath("missing.mpg")), "pcm_alaw");
 }

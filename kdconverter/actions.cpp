@@ -1,15 +1,9 @@
 // actions.cpp - gives the frame's clicks their effect, before anything of
 // the frame is drawn.
 #include "kdconverter/ui_state.h"
+#include "ui/window_action.h"
 
 namespace kd::app {
-
-namespace {
-
-constexpr uint32_t kMinimize = 1;
-constexpr uint32_t kClose = 64;
-
-}  // namespace
 
 void UI::handleActions(ui::LayoutContext& ctx) {
   if (startBtn.Clicked(ctx)) {
@@ -22,8 +16,8 @@ void UI::handleActions(ui::LayoutContext& ctx) {
   if (addBtn.Clicked(ctx)) doAddFiles();
   if (clearBtn.Clicked(ctx)) doClear();
   if (menuBtn.Clicked(ctx)) menuOpen = !menuOpen;
-  if (minBtn.Clicked(ctx) && win) win->Perform(kMinimize);
-  if (closeBtn.Clicked(ctx) && win) win->Perform(kClose);
+  if (minBtn.Clicked(ctx) && win) win->Perform(ui::MinimizeAction);
+  if (closeBtn.Clicked(ctx) && win) win->Perform(ui::CloseAction);
   if (deleteBtn.Clicked(ctx)) removeSelected();
   if (menuOverlay.Clicked(ctx)) menuOpen = false;
   if (mnRU.Clicked(ctx)) {

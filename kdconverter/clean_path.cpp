@@ -77,7 +77,7 @@ std::string cleanPath(std::string_view path) {
   return out;
 }
 
-std::string joinPath(std::string_view dir, std::string_view name) {
+std::string joinAndClean(std::string_view dir, std::string_view name) {
   if (dir.empty() && name.empty()) return {};
   // Joined with a trailing separator, a bare drive or share would name its
   // root instead of itself.

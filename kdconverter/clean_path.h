@@ -16,7 +16,9 @@ namespace kd::app {
 std::string cleanPath(std::string_view path);
 
 /// `dir` and `name` joined by one separator and cleaned; an empty part is
-/// left out, and two empty parts give "".
-std::string joinPath(std::string_view dir, std::string_view name);
+/// left out, and two empty parts give "". For paths a user gave (the output
+/// folder, the home folder); base::JoinPath, which keeps its parts as they
+/// are, joins the names the program makes itself.
+std::string joinAndClean(std::string_view dir, std::string_view name);
 
 }  // namespace kd::app

@@ -37,11 +37,11 @@ TEST(CleanPath, SeparatorsDotsAndVolumes) {
 }
 
 TEST(JoinPath, OneSeparatorAndEmptyPartsLeftOut) {
-  EXPECT_EQ(joinPath("C:\\out\\", "a.mp4"), withSystemSeparators("C:/out/a.mp4"));
-  EXPECT_EQ(joinPath("/out/x/..", "a.mp4"), withSystemSeparators("/out/a.mp4"));
-  EXPECT_EQ(joinPath("", "a.mp4"), "a.mp4");
-  EXPECT_EQ(joinPath("dir", ""), "dir");
-  EXPECT_EQ(joinPath("", ""), "");
+  EXPECT_EQ(joinAndClean("C:\\out\\", "a.mp4"), withSystemSeparators("C:/out/a.mp4"));
+  EXPECT_EQ(joinAndClean("/out/x/..", "a.mp4"), withSystemSeparators("/out/a.mp4"));
+  EXPECT_EQ(joinAndClean("", "a.mp4"), "a.mp4");
+  EXPECT_EQ(joinAndClean("dir", ""), "dir");
+  EXPECT_EQ(joinAndClean("", ""), "");
 }
 
 }  // namespace

@@ -53,13 +53,13 @@ void applyLine(settings& s, std::string_view raw) {
 std::string configPath() {
   base::Result<std::string> exe = base::ExecutablePath();
   if (!exe || exe->empty()) return std::string(kFileName);
-  return joinPath(base::DirName(*exe), kFileName);
+  return joinAndClean(base::DirName(*exe), kFileName);
 }
 
 std::string defaultVideoDir() {
   const std::optional<std::string> home = base::GetEnv(kHomeVariable);
   if (!home || home->empty()) return {};
-  return joinPath(*home, "Videos");
+  return joinAndClean(*home, "Videos");
 }
 
 settings loadConfig() { return loadConfigFrom(configPath()); }

@@ -40,7 +40,7 @@ class ConfigTest : public ::testing::Test {
  protected:
   ScratchDir dir;
   HomeOverride home{dir.path()};
-  std::string videos = joinPath(dir.path(), "Videos");
+  std::string videos = joinAndClean(dir.path(), "Videos");
 };
 
 TEST_F(ConfigTest, DefaultsWithoutAFile) {

@@ -11,8 +11,8 @@ std::string outputPath(std::string_view input, std::string_view outputDir) {
   std::string_view name = base::BaseName(input);
   name.remove_suffix(base::Extension(name).size());
   const std::string file = std::string(name) + ".mp4";
-  if (outputDir.empty()) return joinPath(base::DirName(input), file);
-  return joinPath(outputDir, file);
+  if (outputDir.empty()) return joinAndClean(base::DirName(input), file);
+  return joinAndClean(outputDir, file);
 }
 
 void worker(ProgressQueue& progress, const std::vector<task>& tasks,

@@ -274,7 +274,7 @@ TEST_F(RunTest, TheRealEngineReportsAnUnknownRecording) {
   std::vector<FileItem> files;
   addFiles(files, {input});
   ASSERT_EQ(files.size(), 1u);
-  run.startConversion(files, joinPath(dir.path(), "out"), {}, invalidate());
+  run.startConversion(files, joinAndClean(dir.path(), "out"), {}, invalidate());
   runToEnd(run, files);
   EXPECT_EQ(files[0].Status, StatusError);
   EXPECT_EQ(files[0].ErrMsg, "unknown input format");

@@ -42,7 +42,7 @@ TEST(ScreensInput, ToolbarMovesTheWindowOnlyOutsideItsButtons) {
   };
   for (const probe& p : probes) {
     SCOPED_TRACE(p.name);
-    EXPECT_EQ(h.router.ActionAt(p.at) == std::optional<ui::SystemAction>(128), p.moves);
+    EXPECT_EQ(h.router.ActionAt(p.at) == std::optional<ui::WindowAction>(128), p.moves);
   }
 }
 

@@ -5,12 +5,11 @@
 #include "ui/button.h"
 #include "ui/decorations.h"
 #include "ui/flex.h"
+#include "ui/window_action.h"
 
 namespace kd::app {
 
 namespace {
-
-constexpr uint32_t kMoveAction = 128;
 
 ui::Widget space(float widthDp) {
   return [widthDp](ui::LayoutContext c) { return ui::Spacer{widthDp, 0}.Layout(c); };
@@ -61,7 +60,7 @@ ui::Dimensions UI::layoutToolbar(ui::LayoutContext ctx, const texts& t) {
   {
     // Recorded before the buttons, so it answers only the bar's free parts.
     ui::StackGuard clip = ctx.Ops->PushClipRect({{0, 0}, {w, h}});
-    ctx.Ops->AddAction(kMoveAction);
+    ctx.Ops->AddAction(ui::MoveAction);
   }
   const std::string_view startText = running() ? t[2] : t[1];
   ui::Inset{7, 7, 10, 10}.Layout(ctx, [&](ui::LayoutContext c) {

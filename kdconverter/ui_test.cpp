@@ -141,7 +141,11 @@ TEST(HandleActions, EachStepsEffect) {
   auto nothing = [](UI&) {};
   const std::vector<step> steps = {
       {"start", [rows](UI& u) { rows(u, 1); }, one(&UI::startBtn),
-       [](UI& u) { EXPECT_TRUE(u.running()); }, false, std::nullopt},
+       [](UI& u) {
+         EXPECT_TRUE(u.running());
+         EXPECT_FALSE(u.conv.stopRequested()) << "the click that starts a run also stopped it";
+       },
+       false, std::nullopt},
       {"start while running stops", running, one(&UI::startBtn),
        [](UI& u) {
          EXPECT_TRUE(u.running());

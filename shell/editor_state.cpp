@@ -8,21 +8,8 @@
 namespace kd::shell {
 namespace {
 
-std::u32string ToRunes(const std::string& utf8) {
-  std::u16string units = base::Utf8ToUtf16(utf8);
-  std::u32string runes;
-  runes.reserve(units.size());
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    runes.push_back(c);
-  }
-  return runes;
-}
+// Text is counted in code points; a malformed byte counts as one.
+std::u32string ToRunes(const std::string& utf8) { return base::Utf8ToUtf32(utf8); }
 
 bool IsAstral(char32_t c) { return c >= 0x10000 && c <= 0x10FFFF; }
 

@@ -63,7 +63,4 @@ bool processURLEvent(std::string_view u, std::string_view schemeList);
 using launchHandler = std::function<bool(const URLEvent&)>;
 void setLaunchHandler(launchHandler h);
 
-/// Decodes one Punycode label (without its "xn--") to UTF-8.
-base::Result<std::string> decodePunycode(std::string_view label);
-
 }  // namespace kd::shell

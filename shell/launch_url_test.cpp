@@ -1,5 +1,5 @@
 // launch_url_test.cpp - launch URLs with this program's empty scheme list,
-// URL parsing and Punycode hosts.
+// URL parsing and hosts written out in Unicode.
 #include "shell/launch_url.h"
 
 #include <gtest/gtest.h>
@@ -53,32 +53,6 @@ TEST(LaunchURLTest, NewURLEvent) {
     } else {
       ASSERT_TRUE(e.ok()) << e.error().text();
       EXPECT_EQ(e->URL.String(), c.want);
-    }
-  }
-}
-
-TEST(LaunchURLTest, PunycodeLabels) {
-  struct Case {
-    const char* in;
-    const char* want;  // nullptr: an error
-  } cases[] = {
-      {"e1afmkfd", "пример"},
-      {"bcher-kva", "bücher"},
-      {"ls8h", "\U0001F4A9"},
-      {"abc-", "abc"},
-      {"", ""},
-      {"99999999999", nullptr},
-      {"a!", nullptr},
-      {"\xC3\xA9-abc", nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    base::Result<std::string> got = decodePunycode(c.in);
-    if (c.want == nullptr) {
-      EXPECT_FALSE(got.ok()) << *got;
-    } else {
-      ASSERT_TRUE(got.ok()) << got.error().text();
-      EXPECT_EQ(*got, c.want);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "ui/color.h"
 #include "ui/geom.h"
 #include "ui/layout.h"
+#include "ui/window_action.h"
 
 namespace kd::shell {
 
@@ -62,16 +63,16 @@ Option decoHeightOpt(float height);
 /// Sets the mode; the shell's form of the mode action bits.
 Option ModeOption(WindowMode mode);
 
-/// Window actions as a bit set. The first four are mode bits.
-using WindowAction = uint32_t;
-inline constexpr WindowAction MinimizeAction = 1;
-inline constexpr WindowAction MaximizeAction = 2;
-inline constexpr WindowAction UnmaximizeAction = 4;
-inline constexpr WindowAction FullscreenAction = 8;
-inline constexpr WindowAction RaiseAction = 16;
-inline constexpr WindowAction CenterAction = 32;
-inline constexpr WindowAction CloseAction = 64;
-inline constexpr WindowAction MoveAction = 128;
+/// Window actions as a bit set, the toolkit's; the first four are mode bits.
+using ui::CenterAction;
+using ui::CloseAction;
+using ui::FullscreenAction;
+using ui::MaximizeAction;
+using ui::MinimizeAction;
+using ui::MoveAction;
+using ui::RaiseAction;
+using ui::UnmaximizeAction;
+using ui::WindowAction;
 
 struct SplitActions {
   std::vector<Option> modeOptions;  // one per mode bit, lowest bit first

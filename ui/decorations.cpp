@@ -81,15 +81,15 @@ void DrawWindowGlyph(LayoutContext& ctx, WindowGlyph glyph, Rect box, float stro
   ctx.Ops->Paint();
 }
 
-SystemAction Decorations::Update(LayoutContext& ctx) {
-  SystemAction actions = 0;
-  while (minimize_.Clicked(ctx)) actions |= ActionMinimize;
-  while (maximize_.Clicked(ctx)) actions |= maximized_ ? ActionUnmaximize : ActionMaximize;
-  while (close_.Clicked(ctx)) actions |= ActionClose;
+WindowAction Decorations::Update(LayoutContext& ctx) {
+  WindowAction actions = 0;
+  while (minimize_.Clicked(ctx)) actions |= MinimizeAction;
+  while (maximize_.Clicked(ctx)) actions |= maximized_ ? UnmaximizeAction : MaximizeAction;
+  while (close_.Clicked(ctx)) actions |= CloseAction;
   return actions;
 }
 
-DecorationsStyle MakeDecorations(const Theme& theme, Decorations& decorations, SystemAction actions,
+DecorationsStyle MakeDecorations(const Theme& theme, Decorations& decorations, WindowAction actions,
                                  std::string title) {
   DecorationsStyle d;
   d.Decorations = &decorations;
@@ -124,22 +124,22 @@ Dimensions DecorationsStyle::Layout(LayoutContext ctx) const {
   std::vector<FlexChild> children;
   children.push_back(Flexed(1, [&](LayoutContext c) {
     const ImagePoint size{c.Constraints.Max.X, height};
-    if (Actions & ActionMove) {
+    if (Actions & MoveAction) {
       StackGuard clip = c.Ops->PushClipRect({{0, 0}, size});
-      c.Ops->AddAction(ActionMove);
+      c.Ops->AddAction(MoveAction);
     }
     StackGuard clip = c.Ops->PushClipRect({{0, 0}, size});
     titleCall.Add(*c.Ops);
     return Dimensions{size, 0};
   }));
   ui::Decorations& d = *Decorations;
-  if (Actions & ActionMinimize)
+  if (Actions & MinimizeAction)
     children.push_back(GlyphButton(d.minimize_, WindowGlyph::Minimize, *this));
-  if (Actions & (ActionMaximize | ActionUnmaximize)) {
+  if (Actions & (MaximizeAction | UnmaximizeAction)) {
     children.push_back(GlyphButton(
         d.maximize_, d.maximized_ ? WindowGlyph::Restore : WindowGlyph::Maximize, *this));
   }
-  if (Actions & ActionClose) children.push_back(GlyphButton(d.close_, WindowGlyph::Close, *this));
+  if (Actions & CloseAction) children.push_back(GlyphButton(d.close_, WindowGlyph::Close, *this));
   LayoutContext rc = ctx;
   rc.Constraints = {{0, height}, {width, height}};
   Flex{}.Layout(rc, children);

@@ -11,14 +11,9 @@
 #include "ui/clickable.h"
 #include "ui/layout.h"
 #include "ui/theme.h"
+#include "ui/window_action.h"
 
 namespace kd::ui {
-
-inline constexpr SystemAction ActionMinimize = 1;
-inline constexpr SystemAction ActionMaximize = 2;
-inline constexpr SystemAction ActionUnmaximize = 4;
-inline constexpr SystemAction ActionClose = 64;
-inline constexpr SystemAction ActionMove = 128;
 
 /// The glyphs of the window buttons.
 enum class WindowGlyph { Minimize, Maximize, Restore, Close };
@@ -29,7 +24,7 @@ void DrawWindowGlyph(LayoutContext& ctx, WindowGlyph glyph, Rect box, float stro
 class Decorations {
  public:
   /// The actions clicked since the last call.
-  SystemAction Update(LayoutContext& ctx);
+  WindowAction Update(LayoutContext& ctx);
   /// While maximised, the maximise button shows restore and reports unmaximise.
   void Maximized(bool maximized) { maximized_ = maximized; }
   bool Maximized() const { return maximized_; }
@@ -44,7 +39,7 @@ class Decorations {
 
 struct DecorationsStyle {
   ui::Decorations* Decorations = nullptr;
-  SystemAction Actions = 0;
+  WindowAction Actions = 0;
   std::string Title;
   ui::Color Background;
   ui::Color Foreground;
@@ -54,7 +49,7 @@ struct DecorationsStyle {
   Dimensions Layout(LayoutContext ctx) const;
 };
 
-DecorationsStyle MakeDecorations(const Theme& theme, Decorations& decorations, SystemAction actions,
+DecorationsStyle MakeDecorations(const Theme& theme, Decorations& decorations, WindowAction actions,
                                  std::string title);
 
 }  // namespace kd::ui

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ui/layout_parts.h"
+
 namespace kd::ui {
 
 ImagePoint Constraints::Constrain(ImagePoint size) const {
@@ -11,46 +13,16 @@ ImagePoint Constraints::Constrain(ImagePoint size) const {
   return size;
 }
 
-namespace {
-
-ImagePoint Position(Direction d, ImagePoint widget, ImagePoint bounds) {
-  ImagePoint free = bounds - widget;
-  switch (d) {
-    case Direction::NW:
-      return {0, 0};
-    case Direction::N:
-      return {free.X / 2, 0};
-    case Direction::NE:
-      return {free.X, 0};
-    case Direction::E:
-      return {free.X, free.Y / 2};
-    case Direction::SE:
-      return free;
-    case Direction::S:
-      return {free.X / 2, free.Y};
-    case Direction::SW:
-      return {0, free.Y};
-    case Direction::W:
-      return {0, free.Y / 2};
-    case Direction::Center:
-      return {free.X / 2, free.Y / 2};
-  }
-  return {};
-}
-
-}  // namespace
-
 Dimensions LayoutDirection(Direction d, LayoutContext ctx, const Widget& w) {
   Constraints cs = ctx.Constraints;
   ctx.Constraints.Min = {};
-  auto macro = ctx.Ops->Record();
-  Dimensions dims = w(ctx);
-  CallOp call = macro.Stop();
+  const Laid child = RecordChild(*ctx.Ops, [&] { return w(ctx); });
+  const Dimensions& dims = child.Dims;
   ImagePoint size{std::max(dims.Size.X, cs.Min.X), std::max(dims.Size.Y, cs.Min.Y)};
-  ImagePoint p = Position(d, dims.Size, size);
+  ImagePoint p = PlaceIn(d, dims.Size, size);
   {
     StackGuard offset = ctx.Ops->PushOffset(p);
-    call.Add(*ctx.Ops);
+    child.Call.Add(*ctx.Ops);
   }
   return {size, dims.Baseline + size.Y - dims.Size.Y - p.Y};
 }

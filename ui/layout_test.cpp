@@ -69,6 +69,37 @@ TEST(Flex, WeightedChildrenGetExactShares) {
   EXPECT_EQ(d.Size.X, 732);
 }
 
+// Three 10 px children in a flex at least 100 px long: 70 px to spread.
+TEST(Flex, SpacingSpreadsTheSpareRoom) {
+  const struct {
+    Spacing spacing;
+    int starts[3];
+  } cases[] = {
+      {Spacing::End, {0, 10, 20}},         {Spacing::Start, {70, 80, 90}},
+      {Spacing::SideBySide, {35, 45, 55}}, {Spacing::Around, {11, 44, 77}},
+      {Spacing::Between, {0, 45, 90}},     {Spacing::Evenly, {17, 44, 71}},
+  };
+  for (const Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "spacing " << int(c.spacing) << " axis " << int(axis));
+      OpList ops;
+      LayoutContext ctx = Context(ops, {{100, 100}, {200, 200}});
+      const Widget box = BoxOf({10, 10});
+      Dimensions d = Flex{axis, c.spacing}.Layout(ctx, {Rigid(box), Rigid(box), Rigid(box)});
+      Origins o;
+      WalkOps(ops, o);
+      ASSERT_EQ(o.points.size(), 3u);
+      for (int i = 0; i < 3; ++i) {
+        const float along = axis == Axis::Horizontal ? o.points[i].X : o.points[i].Y;
+        const float across = axis == Axis::Horizontal ? o.points[i].Y : o.points[i].X;
+        EXPECT_EQ(along, float(c.starts[i])) << "child " << i;
+        EXPECT_EQ(across, 0.f) << "child " << i;
+      }
+      EXPECT_EQ(d.Size, (ImagePoint{100, 100}));
+    }
+  }
+}
+
 TEST(Flex, GapTakesTheSpareWidthAndChildrenCentre) {
   OpList ops;
   // A toolbar row: two buttons, a flexible gap, one button at the end.

@@ -6,19 +6,14 @@
 #include <map>
 #include <variant>
 
+#include "ui/layout_parts.h"
+
 namespace kd::ui {
 
 namespace {
 
 constexpr int kUnbounded = 1 << 24;
 constexpr float kDragSlop = 8;  // pixels, as the router's
-
-int Main(Axis a, ImagePoint p) { return a == Axis::Horizontal ? p.X : p.Y; }
-int Cross(Axis a, ImagePoint p) { return a == Axis::Horizontal ? p.Y : p.X; }
-ImagePoint Make(Axis a, int main, int cross) {
-  return a == Axis::Horizontal ? ImagePoint{main, cross} : ImagePoint{cross, main};
-}
-float MainOf(Axis a, Point p) { return a == Axis::Horizontal ? p.X : p.Y; }
 
 }  // namespace
 
@@ -34,10 +29,10 @@ void List::Update(LayoutContext& ctx) {
   while (auto ev = ctx.Source.Event(ScrollTag())) {
     auto* p = std::get_if<PointerEvent>(&*ev);
     if (p == nullptr) continue;
-    const float at = MainOf(Axis, p->Position);
+    const float at = Main(Axis, p->Position);
     switch (p->Kind) {
       case PointerKind::Scroll:
-        pendingScroll_ += int(std::lround(MainOf(Axis, p->Scroll)));
+        pendingScroll_ += int(std::lround(Main(Axis, p->Scroll)));
         break;
       case PointerKind::Press:
         dragging_ = true;
@@ -67,20 +62,14 @@ Dimensions List::Layout(LayoutContext ctx, int count, const ListElement& element
   const int view = Main(Axis, ctx.Constraints.Max);
   count = std::max(0, count);
 
-  struct Laid {
-    CallOp Call;
-    Dimensions Dims;
-  };
   std::map<int, Laid> laid;
   LayoutContext child = ctx;
-  child.Constraints = {Make(Axis, 0, Cross(Axis, ctx.Constraints.Min)),
-                       Make(Axis, kUnbounded, Cross(Axis, ctx.Constraints.Max))};
+  child.Constraints = {AxisPoint(Axis, 0, Cross(Axis, ctx.Constraints.Min)),
+                       AxisPoint(Axis, kUnbounded, Cross(Axis, ctx.Constraints.Max))};
   auto size = [&](int i) -> int {
     auto it = laid.find(i);
     if (it == laid.end()) {
-      auto macro = ctx.Ops->Record();
-      Dimensions d = element(child, i);
-      it = laid.emplace(i, Laid{macro.Stop(), d}).first;
+      it = laid.emplace(i, RecordChild(*ctx.Ops, [&] { return element(child, i); })).first;
     }
     return Main(Axis, it->second.Dims.Size);
   };
@@ -109,7 +98,7 @@ Dimensions List::Layout(LayoutContext ctx, int count, const ListElement& element
     auto draw = [&](int i, int at) {
       size(i);
       const Laid& l = laid.at(i);
-      StackGuard offset = ctx.Ops->PushOffset(Make(Axis, at, 0));
+      StackGuard offset = ctx.Ops->PushOffset(AxisPoint(Axis, at, 0));
       l.Call.Add(*ctx.Ops);
     };
     // One element beyond each end of the view is drawn under the clip, so
@@ -141,7 +130,7 @@ Dimensions List::Layout(LayoutContext ctx, int count, const ListElement& element
   Position.startBefore = before;
   Position.Length = int(std::lround(average * count));
   const int mainSize = std::min(view, std::max(0, pos));
-  ImagePoint sz = ctx.Constraints.Constrain(Make(Axis, mainSize, crossMax));
+  ImagePoint sz = ctx.Constraints.Constrain(AxisPoint(Axis, mainSize, crossMax));
   return {sz, 0};
 }
 

@@ -2,6 +2,7 @@
 #include "ui/op_walk.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace kd::ui {
@@ -10,6 +11,9 @@ namespace {
 
 // Deeper calls can only come from a list that calls itself.
 constexpr int kMaxCallDepth = 64;
+
+template <typename T>
+constexpr bool kNotPlayed = false;
 
 struct Walker {
   OpVisitor& visitor;
@@ -85,6 +89,11 @@ struct Walker {
               visitor.TextInput(o.State);
             } else if constexpr (std::is_same_v<T, ops::InputHint>) {
               visitor.InputHint(o);
+            } else if constexpr (std::is_same_v<T, ops::MacroBegin>) {
+              // Skipped above, with the body it records.
+            } else {
+              // A new op type must be played here, not silently dropped.
+              static_assert(kNotPlayed<T>, "WalkOps does not play this op type");
             }
           },
           op);

@@ -19,7 +19,7 @@ class OpVisitor {
   virtual void Paint(Color) {}
   virtual void Text(const GlyphRun&, const Affine2D&, Color) {}
   virtual void Input(const ops::Input&) {}
-  virtual void Action(SystemAction) {}
+  virtual void Action(WindowAction) {}
   virtual void Cursor(ui::Cursor) {}
   virtual void Invalidate(std::chrono::steady_clock::time_point) {}
   virtual void ClipboardWrite(const ops::ClipboardWrite&) {}

@@ -129,7 +129,7 @@ void OpList::AddText(std::shared_ptr<const GlyphRun> run) {
 
 void OpList::AddInput(Tag tag, InputKinds kinds) { ops_.push_back(ops::Input{tag, kinds}); }
 
-void OpList::AddAction(SystemAction action) { ops_.push_back(ops::Action{action}); }
+void OpList::AddAction(WindowAction action) { ops_.push_back(ops::Action{action}); }
 
 void OpList::AddCursor(Cursor cursor) { ops_.push_back(ops::SetCursor{cursor}); }
 

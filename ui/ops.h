@@ -20,6 +20,7 @@
 #include "ui/color.h"
 #include "ui/cursor.h"
 #include "ui/geom.h"
+#include "ui/window_action.h"
 
 namespace kd::ui {
 
@@ -27,10 +28,6 @@ struct GlyphRun;
 
 /// Identifies an input handler; usually the address of its state.
 using Tag = const void*;
-
-/// Window-action bits (minimise 1, maximise 2, unmaximise 4, fullscreen 8,
-/// raise 16, centre 32, close 64, move 128) carried by an input area.
-using SystemAction = uint32_t;
 
 /// Which input a handler's area takes.
 using InputKinds = uint8_t;
@@ -101,7 +98,7 @@ struct Input {
   InputKinds Kinds = 0;
 };
 struct Action {
-  SystemAction Action = 0;
+  WindowAction Action = 0;
 };
 struct SetCursor {
   ui::Cursor Cursor = Cursor::Default;
@@ -223,7 +220,7 @@ class OpList {
   /// Makes the area of the clip in force an input area of the handler `tag`.
   void AddInput(Tag tag, InputKinds kinds);
   /// Makes the area of the clip in force carry window-action bits.
-  void AddAction(SystemAction action);
+  void AddAction(WindowAction action);
   /// Asks for the cursor over the area of the clip in force.
   void AddCursor(Cursor cursor);
   /// Asks for a frame at `at`; the zero time point means at once.

@@ -31,7 +31,7 @@ struct Area {
   int Parent = -1;
   Tag Pointer = nullptr;  // the first handler of the area taking pointer input
   Tag Scroll = nullptr;   // the first taking scrolls
-  SystemAction Action = 0;
+  WindowAction Action = 0;
   bool HasCursor = false;
   ui::Cursor Cursor = Cursor::Default;
 };
@@ -101,7 +101,7 @@ class AreaCollector : public OpVisitor {
     Inputs.emplace_back(in.Tag, in.Kinds);
     InputAreas.push_back(a);
   }
-  void Action(SystemAction action) override { Areas[Current()].Action |= action; }
+  void Action(WindowAction action) override { Areas[Current()].Action |= action; }
   void Cursor(ui::Cursor c) override {
     Area& area = Areas[Current()];
     area.HasCursor = true;
@@ -428,7 +428,7 @@ Cursor Router::Cursor() const {
   return Cursor::Default;
 }
 
-std::optional<SystemAction> Router::ActionAt(Point p) const {
+std::optional<WindowAction> Router::ActionAt(Point p) const {
   const State& s = *state_;
   // Areas without handlers pass the question to the area they lie in; a
   // handler's area answers for itself.

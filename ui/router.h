@@ -57,7 +57,7 @@ class Router {
   ui::Cursor Cursor() const;
 
   /// The window action of the topmost input area at `p`, if it carries one.
-  std::optional<SystemAction> ActionAt(Point p) const;
+  std::optional<WindowAction> ActionAt(Point p) const;
 
   /// A pending request to open or close the on-screen keyboard; cleared.
   ops::TextInputState TakeTextInputState();

@@ -203,7 +203,7 @@ TEST(Router, ActionAtAnswersForMoveAreasOnly) {
     const char* name;
     bool open;
     Point at;
-    std::optional<SystemAction> want;
+    std::optional<WindowAction> want;
   } cases[] = {
       {"free part of the bar", false, {100, 20}, 128},
       {"on the button", false, {20, 20}, std::nullopt},

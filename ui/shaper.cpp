@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/utf.h"
 #include "ui/face.h"
 
 namespace kd::ui {
@@ -18,32 +19,6 @@ namespace kd::ui {
 // [SECTION] Faces and code points
 
 namespace {
-
-std::u32string DecodeUtf8(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    char32_t cp = 0xFFFD;
-    size_t n = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-      cp = char32_t(c & 0x1F) << 6 | (s[i + 1] & 0x3F);
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
-      cp = char32_t(c & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
-      cp = char32_t(c & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 |
-           char32_t(s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
-      n = 4;
-    }
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
 
 // One shaped character: its face, glyph and advance in pixels.
 struct Glyph {
@@ -187,7 +162,7 @@ ShapedText Shaper::Layout(const TextParams& params, std::string_view text) const
   // Paragraphs at line feeds, then lines within each.
   std::vector<Line> lines;
   std::vector<Line> paragraphs(1);
-  for (char32_t c : DecodeUtf8(text)) {
+  for (char32_t c : base::Utf8ToUtf32(text)) {
     if (c == U'\n') {
       paragraphs.emplace_back();
     } else if (c != U'\r') {
@@ -211,7 +186,7 @@ ShapedText Shaper::Layout(const TextParams& params, std::string_view text) const
       last.insert(last.end(), lines[i].begin(), lines[i].end());
     }
     Line truncator;
-    for (char32_t c : DecodeUtf8(params.Truncator)) {
+    for (char32_t c : base::Utf8ToUtf32(params.Truncator)) {
       truncator.push_back(s.Shape(primary, c, params.PxPerEm));
     }
     const float tw = Width(truncator);

@@ -1,6 +1,8 @@
 // text_test.cpp - shaping, line breaking and truncation.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui/face.h"
 #include "ui/shaper.h"
 
@@ -56,6 +58,35 @@ TEST(Shaper, BreaksAtSpacesAndLineFeeds) {
     EXPECT_EQ(t.Lines, c.lines);
     EXPECT_LE(t.Size.X, c.maxWidth);
     EXPECT_FALSE(t.Truncated);
+  }
+}
+
+std::vector<int> GlyphIndices(const ShapedText& t) {
+  std::vector<int> out;
+  for (const auto& r : t.Runs) {
+    for (const auto& g : r->Glyphs) out.push_back(g.Index);
+  }
+  return out;
+}
+
+// Malformed UTF-8 shapes as the strict decoding spells it: a broken form is
+// replacement characters, and what follows it is kept.
+TEST(Shaper, MalformedTextShapesAsReplacementCharacters) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* same;  // the same text as valid UTF-8
+  } cases[] = {
+      {"overlong slash", "a\xC0\xAF", "a\uFFFD\uFFFD"},
+      {"cut before a bracket", "\xE2\x82(", "\uFFFD\uFFFD("},
+      {"encoded surrogate",
+       "\xED\xA0\x80"
+       "b",
+       "\uFFFD\uFFFD\uFFFDb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GlyphIndices(Shape(c.text, 1000)), GlyphIndices(Shape(c.same, 1000)));
   }
 }
 

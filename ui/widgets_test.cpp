@@ -45,25 +45,25 @@ TEST(Decorations, MeasuredHeightAndActions) {
 
   auto frame = [&] {
     LayoutContext ctx = h.Context(Constraints::Exact({400, 300}));
-    SystemAction actions = deco.Update(ctx);
+    WindowAction actions = deco.Update(ctx);
     MakeDecorations(th, deco, 199, "KADMIRA Video Converter").Layout(ctx);
     h.router.Frame(h.ops);
     return actions;
   };
   frame();
-  EXPECT_EQ(h.router.ActionAt({20, 10}), ActionMove);
+  EXPECT_EQ(h.router.ActionAt({20, 10}), MoveAction);
   // The buttons sit at the bar's end: close last, maximise before it.
   EXPECT_EQ(h.router.ActionAt({395, 10}), std::nullopt);
   h.Click({395, 10});
-  EXPECT_EQ(frame(), ActionClose);
+  EXPECT_EQ(frame(), CloseAction);
   h.Click({355, 10});
-  EXPECT_EQ(frame(), ActionMaximize);
+  EXPECT_EQ(frame(), MaximizeAction);
   deco.Maximized(true);
   frame();
   h.Click({355, 10});
-  EXPECT_EQ(frame(), ActionUnmaximize);
+  EXPECT_EQ(frame(), UnmaximizeAction);
   h.Click({315, 10});
-  EXPECT_EQ(frame(), ActionMinimize);
+  EXPECT_EQ(frame(), MinimizeAction);
   EXPECT_EQ(frame(), 0u) << "each click is reported once";
 }
 
