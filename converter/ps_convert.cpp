@@ -8,6 +8,7 @@
 #include "converter/library_call.h"
 #include "converter/open_input.h"
 #include "converter/paths.h"
+#include "converter/ps_law.h"
 #include "converter/ps_parse.h"
 #include "converter/read_ahead.h"
 #include "converter/recording_watch.h"
@@ -55,19 +56,9 @@ std::string detectG711(std::string_view input) {
   return detectG711(*in);
 }
 
-// A packet cut by the end of the bytes read so far is judged on the part
-// that is there only when nothing more will come (the input ended or 4 MiB
-// are read); otherwise it waits for its rest.
 std::string detectG711(base::File& input) {
-  std::string law = "pcm_alaw";
   FileSource source(input);
-  (void)readCarried(source, kPSDetectLayout,
-                    [&](std::span<const uint8_t> bytes, bool last) -> base::Result<ScanStep> {
-                      LawJudgement judgement = judgeFirstAudioPayload(bytes, last);
-                      if (judgement.law) law = *judgement.law;
-                      return judgement.step;
-                    });
-  return law;
+  return detectG711(source);
 }
 
 base::Error tdvrConvert(std::string_view input, std::string_view output, std::string_view aspect,
