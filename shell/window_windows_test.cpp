@@ -479,6 +479,7 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
     PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 100));
     PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), screenPoint(h, 50, 100));
     PostMessageW(h, WM_MOUSEHWHEEL, MAKEWPARAM(0, 120), screenPoint(h, 50, 100));
+    PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, uint16_t(-120)), screenPoint(h, 50, 100));
     PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 100));
     PostMessageW(h, WM_CANCELMODE, 0, 0);
     for (WPARAM vk : {WPARAM('A'), WPARAM(VK_OEM_1), WPARAM(VK_OEM_PLUS), WPARAM(VK_OEM_7),
@@ -504,7 +505,7 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
     expect(live.WaitUntil([&] {
       int kinds = 0;
       for (auto& p : rec.pointers) kinds += p.kind != ui::PointerKind::Move;
-      return kinds >= 4 && rec.scrolls.size() >= 2;
+      return kinds >= 4 && rec.scrolls.size() >= 3;
     }),
            "pointer events");
 
@@ -550,7 +551,8 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
   EXPECT_EQ(got[1].kind, K::Release);
   EXPECT_EQ(got[2].kind, K::Press);
   EXPECT_EQ(got[3].kind, K::Cancel);
-  EXPECT_EQ(rec.scrolls, (std::vector<ui::Point>{{0, -120}, {120, 0}}));
+  // A notch towards the user scrolls the other way: the delta is signed.
+  EXPECT_EQ(rec.scrolls, (std::vector<ui::Point>{{0, -120}, {120, 0}, {0, 120}}));
   // In the order of the recorder's filters, each key's events in order.
   EXPECT_EQ(rec.keys,
             (std::vector<std::string>{"A+", "A-", ";+", "++", "'+", "\\+", "F10+", "F10-"}));
