@@ -1,10 +1,12 @@
-// Tests of the error value, UTF conversions and path texts.
+// Tests of the error value, the COM holder, UTF conversions and path texts.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/com_ref.h"
 #include "base/error.h"
 #include "base/log.h"
 #include "base/path.h"
@@ -30,6 +32,45 @@ TEST(ErrorTest, SuccessFailureAndEmptyText) {
   Result<int> failure = Error::Fail("EOF");
   EXPECT_FALSE(failure.ok());
   EXPECT_EQ(failure.error().text(), "EOF");
+}
+
+// Stands in for a COM object: counts its references.
+struct countedObject {
+  int refs = 1;
+  void Release() { --refs; }
+};
+
+TEST(ComRefTest, EachReferenceIsReleasedExactlyOnce) {
+  countedObject a, b;
+  {
+    ComRef<countedObject> first;
+    *first.Out() = &a;
+    ComRef<countedObject> moved(std::move(first));
+    EXPECT_EQ(first.Get(), nullptr);
+    EXPECT_EQ(a.refs, 1);
+    ComRef<countedObject> other;
+    *other.Out() = &b;
+    other = std::move(moved);  // b's reference goes, a's moves over
+    EXPECT_EQ(b.refs, 0);
+    EXPECT_EQ(other.Get(), &a);
+    EXPECT_TRUE(other);
+    EXPECT_FALSE(moved);
+    ComRef<countedObject>& same = other;
+    other = std::move(same);  // to itself: kept
+    EXPECT_EQ(a.refs, 1);
+  }
+  EXPECT_EQ(a.refs, 0);
+  EXPECT_EQ(b.refs, 0);
+
+  countedObject c;
+  ComRef<countedObject> held;
+  *held.Out() = &c;
+  EXPECT_EQ(held.Take(), &c);  // handed over: not ours to release
+  held.Reset();
+  EXPECT_EQ(c.refs, 1);
+  *held.Out() = &c;
+  held.Out();  // a new out-parameter drops the old reference first
+  EXPECT_EQ(c.refs, 0);
 }
 
 TEST(UtfTest, RoundTripsAndReplacesMalformed) {

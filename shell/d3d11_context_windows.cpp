@@ -4,6 +4,7 @@
 #include <dxgi.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "base/com_ref.h"
 #include "shell/d3d11_context_windows.h"
@@ -21,19 +22,20 @@ base::Error hresultError(const char* call, HRESULT hr) {
   return base::Error::Fail(buf);
 }
 
-constexpr HRESULT kOccluded = HRESULT(0x087A0001);
+// D3DDDIERR_DEVICEREMOVED: a display driver's own word for a removed device,
+// which Present can pass up. Its header belongs to the driver kit, not the SDK.
+constexpr HRESULT kDriverDeviceRemoved = HRESULT(0x88760870);
 
 class d3d11Context final : public context {
  public:
-  d3d11Context(nativeWindow& win, ID3D11Device* dev, ID3D11DeviceContext* ctx,
-               IDXGISwapChain* swchain)
-      : win(&win), dev(dev), ctx(ctx), swchain(swchain) {}
-  ~d3d11Context() override { Release(); }
+  d3d11Context(nativeWindow& win, ComRef<ID3D11Device> dev, ComRef<ID3D11DeviceContext> ctx,
+               ComRef<IDXGISwapChain> swchain)
+      : win(&win), dev(std::move(dev)), ctx(std::move(ctx)), swchain(std::move(swchain)) {}
 
-  ui::GPUAPI API() const override { return ui::Direct3D11{dev}; }
+  ui::GPUAPI API() const override { return ui::Direct3D11{dev.Get()}; }
 
   base::Error Lock() override {
-    ID3D11RenderTargetView* views[1] = {renderTarget};
+    ID3D11RenderTargetView* views[1] = {renderTarget.Get()};
     ctx->OMSetRenderTargets(1, views, nullptr);
     return {};
   }
@@ -44,65 +46,59 @@ class d3d11Context final : public context {
 
   base::Error Refresh() override {
     ui::ImagePoint size = win->HWND().size;
-    if (renderTarget != nullptr && size.X == width && size.Y == height) return {};
+    if (renderTarget && size.X == width && size.Y == height) return {};
     releaseFBO();
     HRESULT hr = swchain->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, 0);
-    if (hr == kOccluded) return {};  // tried again at the next Refresh
+    if (hr == DXGI_STATUS_OCCLUDED) return {};  // tried again at the next Refresh
     if (auto err = mapResult("IDXGISwapChainResizeBuffers", hr)) return err;
     width = size.X;
     height = size.Y;
     ComRef<ID3D11Texture2D> buffer;
     hr = swchain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.Out()));
     if (FAILED(hr)) return hresultError("IDXGISwapChainGetBuffer", hr);
-    ID3D11RenderTargetView* view = nullptr;
-    hr = dev->CreateRenderTargetView(buffer.Get(), nullptr, &view);
+    hr = dev->CreateRenderTargetView(buffer.Get(), nullptr, renderTarget.Out());
     if (FAILED(hr)) return hresultError("DeviceCreateRenderTargetView", hr);
-    renderTarget = view;
     return {};
   }
 
   void Release() override {
     releaseFBO();
-    if (swchain != nullptr) swchain->Release();
-    if (ctx != nullptr) ctx->Release();
-    if (dev != nullptr) dev->Release();
+    swchain.Reset();
+    ctx.Reset();
+    dev.Reset();
     win = nullptr;
-    dev = nullptr;
-    ctx = nullptr;
-    swchain = nullptr;
     width = height = 0;
   }
 
   base::Result<ui::RenderTarget> RenderTarget() override {
-    return ui::RenderTarget{ui::Direct3D11RenderTarget{renderTarget}};
+    return ui::RenderTarget{ui::Direct3D11RenderTarget{renderTarget.Get()}};
   }
 
   void Unlock() override {}
 
  private:
   static base::Error mapResult(const char* call, HRESULT hr) {
-    if (hr == kOccluded || SUCCEEDED(hr)) return {};
+    if (hr == DXGI_STATUS_OCCLUDED || SUCCEEDED(hr)) return {};
     if (hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET ||
-        hr == HRESULT(0x88760870)) {
+        hr == kDriverDeviceRemoved) {
       return ErrDeviceLost();
     }
     return hresultError(call, hr);
   }
 
-  void releaseFBO() {
-    if (renderTarget != nullptr) renderTarget->Release();
-    renderTarget = nullptr;
-  }
+  void releaseFBO() { renderTarget.Reset(); }
 
+  // Declared in the order they are made, so that destruction releases the
+  // view first and the device last, as Release does.
   nativeWindow* win;
-  ID3D11Device* dev;
-  ID3D11DeviceContext* ctx;
-  IDXGISwapChain* swchain;
-  ID3D11RenderTargetView* renderTarget = nullptr;
+  ComRef<ID3D11Device> dev;
+  ComRef<ID3D11DeviceContext> ctx;
+  ComRef<IDXGISwapChain> swchain;
+  ComRef<ID3D11RenderTargetView> renderTarget;  // none until the first Refresh
   int width = 0, height = 0;
 };
 
-base::Result<IDXGISwapChain*> createSwapChain(ID3D11Device* dev, ::HWND hwnd) {
+base::Result<ComRef<IDXGISwapChain>> createSwapChain(ID3D11Device* dev, ::HWND hwnd) {
   ComRef<IDXGIDevice> dxgiDev;
   HRESULT hr = dev->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgiDev.Out()));
   if (FAILED(hr)) return WrapError("NewContext", hresultError("QueryInterface", hr));
@@ -120,8 +116,8 @@ base::Result<IDXGISwapChain*> createSwapChain(ID3D11Device* dev, ::HWND hwnd) {
   desc.OutputWindow = hwnd;
   desc.Windowed = TRUE;
   desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
-  IDXGISwapChain* swchain = nullptr;
-  hr = factory->CreateSwapChain(dev, &desc, &swchain);
+  ComRef<IDXGISwapChain> swchain;
+  hr = factory->CreateSwapChain(dev, &desc, swchain.Out());
   if (FAILED(hr)) return WrapError("NewContext", hresultError("CreateSwapChain", hr));
   return swchain;
 }
@@ -138,7 +134,7 @@ base::Result<std::unique_ptr<context>> newD3D11Context(nativeWindow& win) {
   auto swchain = createSwapChain(dev.Get(), win.HWND().hwnd);
   if (!swchain.ok()) return swchain.error();
   return std::unique_ptr<context>(
-      std::make_unique<d3d11Context>(win, dev.Take(), ctx.Take(), *swchain));
+      std::make_unique<d3d11Context>(win, std::move(dev), std::move(ctx), std::move(*swchain)));
 }
 
 }  // namespace kd::shell

@@ -3,6 +3,8 @@
 #include <windowsx.h>
 
 #include <chrono>
+#include <iterator>
+#include <string_view>
 
 #include "base/utf.h"
 #include "shell/launch_url.h"
@@ -39,6 +41,34 @@ ui::Event cancelEvent() {
   e.Kind = ui::PointerKind::Cancel;
   return e;
 }
+
+// The keys with a name of their own; digits, letters and F1 to F12 are
+// named by their ranges in convertKeyCode.
+struct keyName {
+  WPARAM code;
+  std::string_view name;
+};
+constexpr keyName kKeyNames[] = {
+    {VK_BACK, "⌫"},       {VK_TAB, "Tab"},     {VK_RETURN, "⏎"},    {VK_SHIFT, "Shift"},
+    {VK_CONTROL, "Ctrl"}, {VK_MENU, "Alt"},    {VK_ESCAPE, "⎋"},    {VK_SPACE, "Space"},
+    {VK_PRIOR, "⇞"},      {VK_NEXT, "⇟"},      {VK_END, "⇲"},       {VK_HOME, "⇱"},
+    {VK_LEFT, "←"},       {VK_UP, "↑"},        {VK_RIGHT, "→"},     {VK_DOWN, "↓"},
+    {VK_DELETE, "⌦"},     {VK_LWIN, "Super"},  {VK_RWIN, "Super"},  {VK_OEM_1, ";"},
+    {VK_OEM_PLUS, "+"},   {VK_OEM_COMMA, ","}, {VK_OEM_MINUS, "-"}, {VK_OEM_PERIOD, "."},
+    {VK_OEM_2, "/"},      {VK_OEM_3, "`"},     {VK_OEM_4, "["},     {VK_OEM_5, "\\"},
+    {VK_OEM_102, "\\"},   {VK_OEM_6, "]"},     {VK_OEM_7, "'"},
+};
+
+// A code named twice would hide its second name.
+constexpr bool eachCodeOnce() {
+  for (size_t i = 0; i < std::size(kKeyNames); ++i) {
+    for (size_t j = i + 1; j < std::size(kKeyNames); ++j) {
+      if (kKeyNames[i].code == kKeyNames[j].code) return false;
+    }
+  }
+  return true;
+}
+static_assert(eachCodeOnce());
 
 // A forwarded URL: zero-terminated UTF-16 within cbData bytes; none when
 // the payload is malformed.
@@ -82,6 +112,9 @@ int window::hitTest(int x, int y) {
 }
 
 ui::Modifiers getModifiers() {
+  // GetKeyState's key-down bit is the sign of its SHORT, and a down key reads
+  // negative with bits 7 to 15 all set, so 0x1000 tells the same; the low
+  // bit is the toggle state and must not count.
   auto held = [](int vk) { return (GetKeyState(vk) & 0x1000) != 0; };
   ui::Modifiers m = 0;
   if (held(VK_LWIN) || held(VK_RWIN)) m |= ui::ModSuper;
@@ -95,83 +128,21 @@ std::optional<std::string> convertKeyCode(WPARAM code) {
   if (code >= '0' && code <= '9') return std::string(1, char(code));
   if (code >= 'A' && code <= 'Z') return std::string(1, char(code));
   if (code >= VK_F1 && code <= VK_F12) return "F" + std::to_string(code - VK_F1 + 1);
-  switch (code) {
-    case VK_BACK:
-      return "⌫";
-    case VK_TAB:
-      return "Tab";
-    case VK_RETURN:
-      return "⏎";
-    case VK_SHIFT:
-      return "Shift";
-    case VK_CONTROL:
-      return "Ctrl";
-    case VK_MENU:
-      return "Alt";
-    case VK_ESCAPE:
-      return "⎋";
-    case VK_SPACE:
-      return "Space";
-    case VK_PRIOR:
-      return "⇞";
-    case VK_NEXT:
-      return "⇟";
-    case VK_END:
-      return "⇲";
-    case VK_HOME:
-      return "⇱";
-    case VK_LEFT:
-      return "←";
-    case VK_UP:
-      return "↑";
-    case VK_RIGHT:
-      return "→";
-    case VK_DOWN:
-      return "↓";
-    case VK_DELETE:
-      return "⌦";
-    case VK_LWIN:
-    case VK_RWIN:
-      return "Super";
-    case VK_OEM_1:
-      return ";";
-    case VK_OEM_PLUS:
-      return "+";
-    case VK_OEM_COMMA:
-      return ",";
-    case VK_OEM_MINUS:
-      return "-";
-    case VK_OEM_PERIOD:
-      return ".";
-    case VK_OEM_2:
-      return "/";
-    case VK_OEM_3:
-      return "`";
-    case VK_OEM_4:
-      return "[";
-    case VK_OEM_5:
-    case VK_OEM_102:
-      return "\\";
-    case VK_OEM_6:
-      return "]";
-    case VK_OEM_7:
-      return "'";
-    default:
-      return std::nullopt;
+  for (const keyName& k : kKeyNames) {
+    if (k.code == code) return std::string(k.name);
   }
+  return std::nullopt;
 }
 
-POINT coordsFromlParam(LPARAM lParam) {
-  return POINT{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
-}
+POINT coordsFromlParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 ui::Buttons getPointerButtons(uint32_t flags) {
   ui::Buttons b = 0;
-  if (flags & 0x10) b |= ui::ButtonPrimary;
-  if (flags & 0x20) b |= ui::ButtonSecondary;
-  if (flags & 0x40) b |= ui::ButtonTertiary;
-  if (flags & 0x80) b |= ui::ButtonFourth;
-  if (flags & 0x100) b |= ui::ButtonFifth;
+  if (flags & POINTER_FLAG_FIRSTBUTTON) b |= ui::ButtonPrimary;
+  if (flags & POINTER_FLAG_SECONDBUTTON) b |= ui::ButtonSecondary;
+  if (flags & POINTER_FLAG_THIRDBUTTON) b |= ui::ButtonTertiary;
+  if (flags & POINTER_FLAG_FOURTHBUTTON) b |= ui::ButtonFourth;
+  if (flags & POINTER_FLAG_FIFTHBUTTON) b |= ui::ButtonFifth;
   return b;
 }
 
@@ -204,7 +175,7 @@ void window::scrollEvent(WPARAM wParam, LPARAM lParam, bool horizontal, ui::Modi
                          ui::Buttons buttons) {
   POINT p = coordsFromlParam(lParam);
   ScreenToClient(hwnd, &p);
-  float d = float(int16_t((wParam >> 16) & 0xFFFF));
+  float d = float(GET_WHEEL_DELTA_WPARAM(wParam));
   ui::PointerEvent e;
   e.Kind = ui::PointerKind::Scroll;
   e.Source = ui::PointerSource::Mouse;

@@ -1,6 +1,8 @@
 // window_windows_test.cpp - the Win32 driver: input translation tables, and a
 // real window under the test display that draws, takes a click and closes.
 #include <windows.h>
+// After windows.h.
+#include <d3d11.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include "base/utf.h"
 #include "shell/app.h"
+#include "shell/d3d11_context_windows.h"
 #include "shell/live_window_test.h"
 #include "shell/new_context.h"
 #include "shell/window.h"
@@ -31,12 +34,61 @@ TEST(Win32Input, KeyNames) {
     WPARAM code;
     const char* name;  // nullptr: no name
   } cases[] = {
-      {VK_BACK, "⌫"},       {VK_DELETE, "⌦"},   {VK_TAB, "Tab"},    {VK_RETURN, "⏎"},
-      {'0', "0"},           {'9', "9"},         {'A', "A"},         {'Z', "Z"},
-      {VK_F1, "F1"},        {VK_F10, "F10"},    {VK_F12, "F12"},    {VK_F13, nullptr},
-      {VK_INSERT, nullptr}, {VK_LWIN, "Super"}, {VK_RWIN, "Super"}, {VK_OEM_5, "\\"},
-      {VK_OEM_102, "\\"},   {VK_OEM_3, "`"},    {VK_ESCAPE, "⎋"},   {VK_SPACE, "Space"},
-      {VK_NEXT, "⇟"},       {VK_LEFT, "←"},     {'a', nullptr},
+      // Every named key.
+      {VK_BACK, "⌫"},
+      {VK_TAB, "Tab"},
+      {VK_RETURN, "⏎"},
+      {VK_SHIFT, "Shift"},
+      {VK_CONTROL, "Ctrl"},
+      {VK_MENU, "Alt"},
+      {VK_ESCAPE, "⎋"},
+      {VK_SPACE, "Space"},
+      {VK_PRIOR, "⇞"},
+      {VK_NEXT, "⇟"},
+      {VK_END, "⇲"},
+      {VK_HOME, "⇱"},
+      {VK_LEFT, "←"},
+      {VK_UP, "↑"},
+      {VK_RIGHT, "→"},
+      {VK_DOWN, "↓"},
+      {VK_DELETE, "⌦"},
+      {VK_LWIN, "Super"},
+      {VK_RWIN, "Super"},
+      {VK_OEM_1, ";"},
+      {VK_OEM_PLUS, "+"},
+      {VK_OEM_COMMA, ","},
+      {VK_OEM_MINUS, "-"},
+      {VK_OEM_PERIOD, "."},
+      {VK_OEM_2, "/"},
+      {VK_OEM_3, "`"},
+      {VK_OEM_4, "["},
+      {VK_OEM_5, "\\"},
+      {VK_OEM_102, "\\"},
+      {VK_OEM_6, "]"},
+      {VK_OEM_7, "'"},
+      // The ranges, and the codes just outside them.
+      {'0' - 1, nullptr},
+      {'0', "0"},
+      {'5', "5"},
+      {'9', "9"},
+      {'9' + 1, nullptr},
+      {'A' - 1, nullptr},
+      {'A', "A"},
+      {'M', "M"},
+      {'Z', "Z"},
+      {VK_F1 - 1, nullptr},
+      {VK_F1, "F1"},
+      {VK_F10, "F10"},
+      {VK_F12, "F12"},
+      {VK_F13, nullptr},
+      // Unnamed keys between and beyond.
+      {VK_INSERT, nullptr},
+      {VK_CLEAR, nullptr},
+      {VK_APPS, nullptr},
+      {VK_OEM_8, nullptr},
+      {'a', nullptr},
+      {0, nullptr},
+      {0xFF, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -83,9 +135,23 @@ TEST(Win32Input, CoordinatesAreSigned16Bit) {
 }
 
 TEST(Win32Input, PointerAndMouseButtons) {
-  EXPECT_EQ(getPointerButtons(0x10 | 0x40 | 0x100),
-            ui::ButtonPrimary | ui::ButtonTertiary | ui::ButtonFifth);
-  EXPECT_EQ(getPointerButtons(0x8000), 0);
+  struct Case {
+    uint32_t pointerFlags;
+    ui::Buttons want;
+  } cases[] = {
+      {POINTER_FLAG_FIRSTBUTTON, ui::ButtonPrimary},
+      {POINTER_FLAG_SECONDBUTTON, ui::ButtonSecondary},
+      {POINTER_FLAG_THIRDBUTTON, ui::ButtonTertiary},
+      {POINTER_FLAG_FOURTHBUTTON, ui::ButtonFourth},
+      {POINTER_FLAG_FIFTHBUTTON, ui::ButtonFifth},
+      {POINTER_FLAG_FIRSTBUTTON | POINTER_FLAG_THIRDBUTTON | POINTER_FLAG_FIFTHBUTTON,
+       ui::ButtonPrimary | ui::ButtonTertiary | ui::ButtonFifth},
+      {POINTER_FLAG_CANCELED | POINTER_FLAG_INCONTACT | POINTER_FLAG_DOWN, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointerFlags);
+    EXPECT_EQ(getPointerButtons(c.pointerFlags), c.want);
+  }
   EXPECT_EQ(mouseButtons(MK_LBUTTON | MK_RBUTTON | MK_XBUTTON2 | MK_SHIFT),
             ui::ButtonPrimary | ui::ButtonSecondary | ui::ButtonFifth);
 }
@@ -141,6 +207,109 @@ TEST(Win32Window, NewContextTriesBackendsByPriority) {
     }
   }
   gpuAPIs() = saved;
+}
+
+// A plain window of our own whose client size the Direct3D 11 context reads.
+class plainWindow final : public nativeWindow {
+ public:
+  plainWindow() {
+    h = CreateWindowExW(0, L"STATIC", L"kd-d3d11-test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 240,
+                        180, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~plainWindow() override {
+    if (h != nullptr) DestroyWindow(h);
+  }
+  handle HWND() const override {
+    RECT r{};
+    GetClientRect(h, &r);
+    return {h, {int(r.right - r.left), int(r.bottom - r.top)}};
+  }
+  ::HDC HDC() const override { return nullptr; }
+  ::HWND h = nullptr;
+};
+
+ID3D11RenderTargetView* viewOf(context& c) {
+  auto rt = c.RenderTarget();
+  if (!rt.ok()) return nullptr;
+  return std::get<ui::Direct3D11RenderTarget>(*rt).View;
+}
+
+// Marks a view, so that a later look tells the same view from a new one at
+// the same address: a view of the back buffer may not be held across a resize.
+constexpr GUID kViewTag = {
+    0x6b64a1c3, 0x52e1, 0x4c0e, {0x9a, 0x31, 0x0d, 0x3e, 0x11, 0x7f, 0x5a, 0x42}};
+
+void tag(ID3D11RenderTargetView* view) {
+  const int mark = 1;
+  view->SetPrivateData(kViewTag, sizeof(mark), &mark);
+}
+
+bool tagged(ID3D11RenderTargetView* view) {
+  int mark = 0;
+  UINT size = sizeof(mark);
+  return SUCCEEDED(view->GetPrivateData(kViewTag, &size, &mark)) && mark == 1;
+}
+
+ui::ImagePoint bufferSize(ID3D11RenderTargetView* view) {
+  ID3D11Resource* res = nullptr;
+  view->GetResource(&res);
+  D3D11_TEXTURE2D_DESC desc{};
+  static_cast<ID3D11Texture2D*>(res)->GetDesc(&desc);
+  res->Release();
+  return {int(desc.Width), int(desc.Height)};
+}
+
+// Every way a context ends lets go of everything it held: with our own
+// reference on the device kept, releasing that is then its last.
+TEST(Win32GPU, Direct3D11ContextFollowsTheClientSizeAndReleasesEverything) {
+  if (!testing::haveDisplay()) return;
+  plainWindow win;
+  ASSERT_NE(win.h, nullptr);
+  enum class end { releaseUnused, releaseUsed, destroyUsed };
+  for (end how : {end::releaseUnused, end::releaseUsed, end::destroyUsed}) {
+    SCOPED_TRACE(int(how));
+    SetWindowPos(win.h, nullptr, 0, 0, 240, 180, SWP_NOMOVE | SWP_NOZORDER);
+    auto made = newD3D11Context(win);
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    std::unique_ptr<context> c = std::move(*made);
+    ID3D11Device* dev = std::get<ui::Direct3D11>(c->API()).Device;
+    ASSERT_NE(dev, nullptr);
+    dev->AddRef();
+    EXPECT_EQ(viewOf(*c), nullptr);  // none before the first Refresh
+
+    if (how != end::releaseUnused) {
+      ASSERT_FALSE(c->Refresh());
+      ID3D11RenderTargetView* first = viewOf(*c);
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(bufferSize(first), win.HWND().size);
+      tag(first);
+      ASSERT_FALSE(c->Refresh());
+      ASSERT_NE(viewOf(*c), nullptr);
+      EXPECT_TRUE(tagged(viewOf(*c)));  // same size: nothing made
+      EXPECT_FALSE(c->Lock());
+      EXPECT_FALSE(c->Present());
+      c->Unlock();
+
+      SetWindowPos(win.h, nullptr, 0, 0, 300, 220, SWP_NOMOVE | SWP_NOZORDER);
+      ASSERT_FALSE(c->Refresh());
+      ID3D11RenderTargetView* grown = viewOf(*c);
+      ASSERT_NE(grown, nullptr);
+      EXPECT_FALSE(tagged(grown));
+      EXPECT_EQ(bufferSize(grown), win.HWND().size);
+      EXPECT_FALSE(c->Lock());
+      EXPECT_FALSE(c->Present());
+      c->Unlock();
+    }
+
+    if (how == end::destroyUsed) {
+      c.reset();
+    } else {
+      c->Release();
+      EXPECT_EQ(std::get<ui::Direct3D11>(c->API()).Device, nullptr);
+      EXPECT_EQ(viewOf(*c), nullptr);
+    }
+    EXPECT_EQ(dev->Release(), 0u);
+  }
 }
 
 using testing::host;
@@ -310,6 +479,7 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
     PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 100));
     PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), screenPoint(h, 50, 100));
     PostMessageW(h, WM_MOUSEHWHEEL, MAKEWPARAM(0, 120), screenPoint(h, 50, 100));
+    PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, uint16_t(-120)), screenPoint(h, 50, 100));
     PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 100));
     PostMessageW(h, WM_CANCELMODE, 0, 0);
     for (WPARAM vk : {WPARAM('A'), WPARAM(VK_OEM_1), WPARAM(VK_OEM_PLUS), WPARAM(VK_OEM_7),
@@ -335,7 +505,7 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
     expect(live.WaitUntil([&] {
       int kinds = 0;
       for (auto& p : rec.pointers) kinds += p.kind != ui::PointerKind::Move;
-      return kinds >= 4 && rec.scrolls.size() >= 2;
+      return kinds >= 4 && rec.scrolls.size() >= 3;
     }),
            "pointer events");
 
@@ -381,7 +551,8 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
   EXPECT_EQ(got[1].kind, K::Release);
   EXPECT_EQ(got[2].kind, K::Press);
   EXPECT_EQ(got[3].kind, K::Cancel);
-  EXPECT_EQ(rec.scrolls, (std::vector<ui::Point>{{0, -120}, {120, 0}}));
+  // A notch towards the user scrolls the other way: the delta is signed.
+  EXPECT_EQ(rec.scrolls, (std::vector<ui::Point>{{0, -120}, {120, 0}, {0, 120}}));
   // In the order of the recorder's filters, each key's events in order.
   EXPECT_EQ(rec.keys,
             (std::vector<std::string>{"A+", "A-", ";+", "++", "'+", "\\+", "F10+", "F10-"}));
