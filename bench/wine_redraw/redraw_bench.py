@@ -11,7 +11,9 @@ the list (each move changes the button's hover tint, so each draws). The CPU
 time comes from /proc: the program's own threads, Wine's Direct3D command
 thread (wined3d_cs), Mesa's llvmpipe threads, and the prefix's wineserver;
 frames are counted from the program's frame log (KDDEBUG), which also gives
-the program's own rasterising and upload times.
+the program's own rasterising and upload times. A second round runs with
+Wine's Direct3D command thread off (WINE_D3D_CONFIG=csmt=0), to show what
+presenting costs without that thread's spinning.
 """
 
 import argparse
@@ -92,7 +94,7 @@ def frames_in(text):
     return [m for m in (FRAME.search(line) for line in text.splitlines()) if m]
 
 
-def run_dpi(args, dpi, support):
+def run_dpi(args, dpi, d3d_config):
     from click_test import Prefix, Program, Run, Screen  # noqa: F401
     from wine_app_test import Failed
 
@@ -102,6 +104,12 @@ def run_dpi(args, dpi, support):
         goldens = ""
 
     r = Run(Bench, dpi)
+    label = "%d dpi" % dpi
+    if d3d_config:
+        # Wine's Direct3D then works on the calling thread: its share counts
+        # as the program's.
+        r.prefix.env["WINE_D3D_CONFIG"] = d3d_config
+        label += ", WINE_D3D_CONFIG=" + d3d_config
     files = os.path.join(r.work, "recordings")
     os.makedirs(files)
     paths = []
@@ -158,8 +166,8 @@ def run_dpi(args, dpi, support):
         upload = sum(float(f.group(8)) for f in drawn) / max(1, len(drawn))
         present = sum(float(f.group(9)) for f in drawn) / max(1, len(drawn))
         area = sum(int(f.group(5)) * int(f.group(6)) for f in drawn) / max(1, len(drawn))
-        print("%d dpi, %s: %d moves, %d frames laid out, %d presented (%.0f px damaged each)"
-              % (dpi, name, moves, len(frames), len(drawn), area))
+        print("%s, %s: %d moves, %d frames laid out, %d presented (%.0f px damaged each)"
+              % (label, name, moves, len(frames), len(drawn), area))
         print("  CPU %s: %.1f ms = program %.1f ms + Wine %.1f ms (wined3d_cs %.1f, llvmpipe %.1f, "
               "wineserver %.1f)" % (unit, total * 1000 / per, split["program"] * 1000 / per, wine * 1000 / per,
                                     split["wined3d_cs"] * 1000 / per, split["llvmpipe"] * 1000 / per,
@@ -175,13 +183,18 @@ def main():
     ap.add_argument("--moves", type=int, default=60)
     ap.add_argument("--gap", type=float, default=0.25, help="seconds between two moves")
     ap.add_argument("--dpi", default="96,144")
+    ap.add_argument("--d3d-config", default="csmt=0",
+                    help="a second run with this WINE_D3D_CONFIG (none: empty); csmt=0 takes Wine's "
+                    "command thread, which spins after every frame, out of the picture")
     args = ap.parse_args()
     if not os.environ.get("DISPLAY") or not os.environ.get("WINEPREFIX"):
         raise SystemExit("needs DISPLAY and WINEPREFIX")
     sys.path.insert(0, os.path.abspath(args.support))
     shutil.rmtree(os.path.join(args.work, "bench"), ignore_errors=True)
-    for dpi in [int(d) for d in args.dpi.split(",")]:
-        run_dpi(args, dpi, args.support)
+    configs = [None] + ([args.d3d_config] if args.d3d_config else [])
+    for config in configs:
+        for dpi in [int(d) for d in args.dpi.split(",")]:
+            run_dpi(args, dpi, config)
     return 0
 
 
