@@ -34,15 +34,24 @@ class FakeRenderer final : public ui::Renderer {
     gpu.Update([&](FakeGPU::Stats& s) {
       ++s.frames;
       s.lastPaints = paints;
+      last.Changed = !s.sameFrames || forgotten;
     });
+    forgotten = false;
     return {};
   }
   void Release() override {
     gpu.Update([](FakeGPU::Stats& s) { ++s.renderersReleased; });
   }
+  void Forget() override {
+    forgotten = true;
+    gpu.Update([](FakeGPU::Stats& s) { ++s.forgets; });
+  }
+  ui::FrameStats LastFrame() const override { return last; }
 
  private:
   FakeGPU& gpu;
+  bool forgotten = true;
+  ui::FrameStats last;
 };
 
 class FakeContext final : public context {

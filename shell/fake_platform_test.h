@@ -32,6 +32,10 @@ class FakeGPU {
     int frames = 0, presents = 0, refreshes = 0;
     int lastPaints = -1;  // paint operations in the last rendered list
     ui::Color lastClear;
+    int forgets = 0;
+    // Each frame leaves the target as it was, unless the renderer was told
+    // to forget the target's content since its last frame.
+    bool sameFrames = false;
   };
 
   void Fail(Op op, base::Error err);

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "base/environment.h"
 #include "shell/fatal.h"
 
 namespace kd::shell {
@@ -10,7 +11,8 @@ namespace {
 constexpr const char* kDefaultTitle = "Window";
 }  // namespace
 
-Window::Window(platform p) : platform_(std::move(p)) {}
+Window::Window(platform p)
+    : platform_(std::move(p)), logFrames(!base::GetEnv("KDDEBUG").value_or("").empty()) {}
 
 Window::~Window() {
   // A client that leaves before its DestroyEvent (an early return, a failed

@@ -122,6 +122,8 @@ class Window {
   /// Draws the list; `skipped` tells that the context had no target to draw
   /// into (an occluded window's resize).
   base::Error frame(ui::OpList& list, ui::ImagePoint size, bool& skipped);
+  void logFrame(ui::ImagePoint size, const ui::FrameStats& stats,
+                std::chrono::nanoseconds present) const;
   void destroyGPU();
   void updateState();
   void updateCursor();
@@ -166,6 +168,7 @@ class Window {
   uint8_t lastInputHint = 0;  // the focused handler's hint last passed on
   int presentLosses = 0;      // device losses at Present in a row
   bool refreshAgain = false;  // the last frame found no target: Refresh before the next
+  bool logFrames = false;     // KDDEBUG: a line per frame, with where its time went
 };
 
 }  // namespace kd::shell

@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "base/log.h"
+#include "shell/frame_log.h"
+
 namespace kd::shell {
 namespace {
 // Device losses in a row before the frame gives up and the window closes;
@@ -51,7 +54,8 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
       ctx = std::move(*made);
       sync = true;
     }
-    if ((sync || refreshAgain) && ctx) {
+    const bool refresh = sync || refreshAgain;
+    if (refresh && ctx) {
       refreshAgain = false;
       if (base::Error err = ctx->Refresh()) {
         destroyGPU();
@@ -75,6 +79,8 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
       gpu = std::move(*made);
     }
     if (gpu) {
+      // New buffers or a repaint: the target's old content counts for nothing.
+      if (refresh) gpu->Forget();
       bool skipped = false;
       if (base::Error err = frame(list, size, skipped)) {
         ctx->Unlock();
@@ -95,8 +101,17 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
     queue.Frame(list);
     acknowledger.Send();
     if (!gpu) return {};
+    const ui::FrameStats drawn = gpu->LastFrame();
+    if (!drawn.Changed) {
+      // Not a pixel differs from what the window shows: nothing to present.
+      ctx->Unlock();
+      logFrame(size, drawn, {});
+      return {};
+    }
+    const auto presentStart = std::chrono::steady_clock::now();
     base::Error err = ctx->Present();
     ctx->Unlock();
+    logFrame(size, drawn, std::chrono::steady_clock::now() - presentStart);
     if (!err) {
       presentLosses = 0;
       return {};
@@ -124,6 +139,11 @@ base::Error Window::frame(ui::OpList& list, ui::ImagePoint size, bool& skipped) 
   skipped = d3d != nullptr && d3d->View == nullptr;
   if (skipped) return {};
   return gpu->Frame(list, *target, size);
+}
+
+void Window::logFrame(ui::ImagePoint size, const ui::FrameStats& stats,
+                      std::chrono::nanoseconds present) const {
+  if (logFrames) base::Log(frameLogLine(size, metric.PxPerDp, stats, present));
 }
 
 void Window::destroyGPU() {

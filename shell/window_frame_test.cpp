@@ -90,6 +90,35 @@ TEST(WindowFrameTest, AnOccludedResizeSkipsTheFrameAndResizesAgainNextTime) {
   EXPECT_FALSE(CloseAndDrain(w, fake).Err);
 }
 
+// A frame that changes no pixel of what the window shows is not presented;
+// a frame after a refresh (new buffers, a repaint) always is.
+TEST(WindowFrameTest, AnUnchangedFrameIsNotPresented) {
+  FakePlatform fake;
+  fake.gpu.Update([](FakeGPU::Stats& s) { s.sameFrames = true; });
+  Window w(fake.Make());
+  FrameEvent fe = FirstFrame(w);
+  Answer(w, fe);
+  auto stats = fake.gpu.stats();
+  EXPECT_EQ(stats.frames, 1);
+  EXPECT_EQ(stats.presents, 1);
+  EXPECT_GE(stats.forgets, 1);  // the first frame is a sync frame
+  for (int i = 0; i < 2; ++i) {
+    w.Invalidate();
+    for (;;) {
+      WindowEvent e = w.Event();
+      if (auto* next = std::get_if<FrameEvent>(&e)) {
+        Answer(w, *next);
+        break;
+      }
+      ASSERT_FALSE(std::holds_alternative<DestroyEvent>(e)) << "the window closed";
+    }
+  }
+  stats = fake.gpu.stats();
+  EXPECT_EQ(stats.frames, 3);
+  EXPECT_EQ(stats.presents, 1);
+  EXPECT_FALSE(CloseAndDrain(w, fake).Err);
+}
+
 TEST(WindowFrameTest, OtherGpuFailuresCloseTheWindowWithTheirError) {
   struct Case {
     FakeGPU::Op op;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds the native preset and runs every benchmark. The large
-# recordings are made on the first run, inside the build folder.
+# recordings are made on the first run, inside the build folder. Then the
+# Windows build's redraws under Wine, on $DISPLAY or a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -10,3 +11,8 @@ for bench in converter/converter_bench kdffmpeg/kdffmpeg_bench ui/ui_frame_bench
   echo "== $bench"
   "build/linux/bench/$bench" --benchmark_counters_tabular=true
 done
+
+echo "== wine_redraw_bench"
+source tools/xvfb.sh
+cmake --preset windows
+cmake --build --preset windows --target wine_redraw_bench

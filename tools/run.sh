@@ -21,4 +21,7 @@ case "${LC_ALL:-${LANG:-}}" in
 *UTF-8* | *utf8*) ;;
 *) export LANG=C.UTF-8 LC_ALL=C.UTF-8 ;;
 esac
+# Wine's Direct3D command thread spins for tens of milliseconds of CPU after
+# every frame; without it a redraw costs a few (bench/wine_redraw).
+export WINE_D3D_CONFIG="${WINE_D3D_CONFIG:-csmt=0}"
 wine "$exe"

@@ -25,6 +25,10 @@ bool IsDeviceLoss(HRESULT hr) {
          hr == HRESULT(0x88760870);  // D3DDDIERR_DEVICEREMOVED
 }
 
+// The back buffer's content is discarded at every present, while a frame
+// mostly changes in a small part: the frame lives in a texture of its own,
+// which takes only the changed rectangle, and is copied whole to the back
+// buffer on the GPU.
 class D3D11Presenter : public Presenter {
  public:
   explicit D3D11Presenter(ID3D11Device* device) : device_(device) {
@@ -33,7 +37,7 @@ class D3D11Presenter : public Presenter {
   }
   ~D3D11Presenter() override { Release(); }
 
-  base::Error Present(const Image& frame, const RenderTarget& target) override {
+  base::Error Present(const Image& frame, ImageRect damage, const RenderTarget& target) override {
     const auto* t = std::get_if<Direct3D11RenderTarget>(&target);
     if (t == nullptr || t->View == nullptr) {
       return base::Error::Fail("d3d11: not a Direct3D 11 render target");
@@ -41,19 +45,25 @@ class D3D11Presenter : public Presenter {
     if (device_ == nullptr) return base::Error::Fail("d3d11: presenter released");
     ComRef<ID3D11Resource> resource;
     t->View->GetResource(resource.Out());
-    ComRef<ID3D11Texture2D> texture;
+    ComRef<ID3D11Texture2D> backBuffer;
     HRESULT hr = resource->QueryInterface(__uuidof(ID3D11Texture2D),
-                                          reinterpret_cast<void**>(texture.Out()));
+                                          reinterpret_cast<void**>(backBuffer.Out()));
     if (FAILED(hr)) return base::Error::Fail(HResultText("QueryInterface", hr));
     D3D11_TEXTURE2D_DESC desc{};
-    texture->GetDesc(&desc);
+    backBuffer->GetDesc(&desc);
+    if (frame.Width <= 0 || frame.Height <= 0) return {};
+    if (base::Error err = Hold(frame, desc.Format, damage)) return err;
+    if (!damage.Empty()) {
+      D3D11_BOX box{UINT(damage.Min.X), UINT(damage.Min.Y), 0,
+                    UINT(damage.Max.X), UINT(damage.Max.Y), 1};
+      const uint8_t* first =
+          frame.Pixels.data() + (size_t(damage.Min.Y) * frame.Width + damage.Min.X) * 4;
+      context_->UpdateSubresource(frame_.Get(), 0, &box, first, UINT(frame.Width) * 4, 0);
+    }
     const UINT width = std::min<UINT>(desc.Width, UINT(frame.Width));
     const UINT height = std::min<UINT>(desc.Height, UINT(frame.Height));
-    if (width > 0 && height > 0) {
-      D3D11_BOX box{0, 0, 0, width, height, 1};
-      context_->UpdateSubresource(resource.Get(), 0, &box, frame.Pixels.data(),
-                                  UINT(frame.Width) * 4, 0);
-    }
+    D3D11_BOX all{0, 0, 0, width, height, 1};
+    context_->CopySubresourceRegion(backBuffer.Get(), 0, 0, 0, 0, frame_.Get(), 0, &all);
     hr = device_->GetDeviceRemovedReason();
     if (IsDeviceLoss(hr)) return DeviceLostError();
     if (FAILED(hr)) return base::Error::Fail(HResultText("GetDeviceRemovedReason", hr));
@@ -61,14 +71,46 @@ class D3D11Presenter : public Presenter {
   }
 
   void Release() override {
+    frame_.Reset();
     context_.Reset();
     if (device_ != nullptr) device_->Release();
     device_ = nullptr;
   }
 
  private:
+  // A frame texture of the frame's size and the back buffer's format; a new
+  // one takes the whole frame.
+  base::Error Hold(const Image& frame, DXGI_FORMAT format, ImageRect& damage) {
+    if (frame_.Get() != nullptr && frameWidth_ == frame.Width && frameHeight_ == frame.Height &&
+        frameFormat_ == format) {
+      return {};
+    }
+    frame_.Reset();
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = UINT(frame.Width);
+    desc.Height = UINT(frame.Height);
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = format;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    D3D11_SUBRESOURCE_DATA data{frame.Pixels.data(), UINT(frame.Width) * 4, 0};
+    HRESULT hr = device_->CreateTexture2D(&desc, &data, frame_.Out());
+    if (IsDeviceLoss(hr)) return DeviceLostError();
+    if (FAILED(hr)) return base::Error::Fail(HResultText("CreateTexture2D", hr));
+    frameWidth_ = frame.Width;
+    frameHeight_ = frame.Height;
+    frameFormat_ = format;
+    damage = {};  // made with the whole frame
+    return {};
+  }
+
   ID3D11Device* device_ = nullptr;
   ComRef<ID3D11DeviceContext> context_;
+  ComRef<ID3D11Texture2D> frame_;
+  int frameWidth_ = 0, frameHeight_ = 0;
+  DXGI_FORMAT frameFormat_ = DXGI_FORMAT_UNKNOWN;
 };
 
 }  // namespace

@@ -216,7 +216,8 @@ class GLESPresenter : public Presenter {
     return {};
   }
 
-  base::Error Present(const Image& frame, const RenderTarget& target) override {
+  // The surface's buffers are swapped: the whole texture is drawn each time.
+  base::Error Present(const Image& frame, ImageRect, const RenderTarget& target) override {
     const auto* t = std::get_if<OpenGLESRenderTarget>(&target);
     if (t == nullptr) return base::Error::Fail("gles: not an OpenGL ES render target");
     if (program_ == 0) return base::Error::Fail("gles: presenter released");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/error.h"
+#include "ui/geom.h"
 #include "ui/image.h"
 #include "ui/render_target.h"
 
@@ -14,8 +15,9 @@ namespace kd::ui {
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  /// Copies `frame` into `target`.
-  virtual base::Error Present(const Image& frame, const RenderTarget& target) = 0;
+  /// Makes `target` show `frame`, of which only `damage` changed since the
+  /// last call; a changed frame size counts as damage of the whole frame.
+  virtual base::Error Present(const Image& frame, ImageRect damage, const RenderTarget& target) = 0;
   virtual void Release() = 0;
 };
 

@@ -6,6 +6,7 @@
 // with the context current on the calling thread.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <variant>
 
@@ -30,6 +31,15 @@ using GPUAPI = std::variant<OpenGLES, Direct3D11>;
 base::Error DeviceLostError();
 bool IsDeviceLost(const base::Error& err);
 
+/// What the last Frame did.
+struct FrameStats {
+  /// Whether the target received anything: a frame equal to the one before
+  /// on the same target leaves it as it was, and nothing need be presented.
+  bool Changed = true;
+  ImageRect Damage;  // the pixels copied to the target
+  std::chrono::nanoseconds Raster{}, Upload{};
+};
+
 class Renderer {
  public:
   /// Makes a renderer for the API; for OpenGL ES a context must be current.
@@ -42,6 +52,10 @@ class Renderer {
   virtual base::Error Frame(const OpList& ops, const RenderTarget& target, ImagePoint size) = 0;
   /// Frees the GPU objects; call with the context locked. Frame fails after.
   virtual void Release() = 0;
+  /// The target's content is unknown (new buffers, a repaint): the next
+  /// Frame copies the whole frame to it.
+  virtual void Forget() = 0;
+  virtual FrameStats LastFrame() const = 0;
 };
 
 }  // namespace kd::ui

@@ -1,0 +1,355 @@
+#!/usr/bin/python3
+"""Clicks on the real kdconverter.exe under Wine, on the X display, as a user
+makes them: the first click after the window shows, and long runs of clicks
+whose every one must act, at 96 and at 144 dpi. Also the 144-dpi window
+itself: its size and scale, and its first frame against the golden image.
+
+usage: click_test.py --part starts|clicks|dpi144 --exe EXE --goldens DIR --work DIR
+
+Fails, never skips, without a display or Wine. The 144-dpi parts run in a
+prefix of their own, made from the test prefix, with the display's DPI set
+to 144 in its registry.
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+from Xlib import X, display
+from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_app_test import TITLE, Failed, check, read_png, wait_for  # noqa: E402
+
+WHITE = (255, 255, 255)
+
+
+class Screen:
+    """Reads pixels of one X window and sends pointer input, in-process:
+    fast enough to watch every click take effect."""
+
+    def __init__(self):
+        self.d = display.Display()
+
+    def find(self, width, height):
+        root = self.d.screen().root
+        for w in root.query_tree().children:
+            try:
+                if w.get_wm_name() != TITLE:
+                    continue
+                attrs, geo = w.get_attributes(), w.get_geometry()
+            except Exception:
+                continue
+            if attrs.map_state == X.IsViewable and (geo.width, geo.height) == (width, height):
+                return w
+        return None
+
+    def size_of_any(self):
+        root = self.d.screen().root
+        for w in root.query_tree().children:
+            try:
+                if w.get_wm_name() == TITLE and w.get_attributes().map_state == X.IsViewable:
+                    geo = w.get_geometry()
+                    return geo.width, geo.height
+            except Exception:
+                continue
+        return None
+
+    @staticmethod
+    def rgb(win, x, y, w=1, h=1):
+        """RGB triples of a rectangle, row by row."""
+        img = win.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        data = img.data
+        return [(data[i + 2], data[i + 1], data[i]) for i in range(0, len(data), 4)]
+
+    def at(self, win, x, y):
+        return self.rgb(win, x, y)[0]
+
+    def move(self, win, x, y):
+        pos = win.translate_coords(self.d.screen().root, 0, 0)
+        xtest.fake_input(self.d, X.MotionNotify, x=-pos.x + x, y=-pos.y + y)
+        self.d.sync()
+
+    def button(self, down):
+        xtest.fake_input(self.d, X.ButtonPress if down else X.ButtonRelease, 1)
+        self.d.sync()
+
+
+def full_shot(window_id):
+    out = subprocess.run(["import", "-window", str(window_id), "-depth", "8", "ppm:-"], check=True,
+                         capture_output=True)
+    from wine_app_test import Image
+    return Image(out.stdout)
+
+
+class Program:
+    def __init__(self, exe_dir, env, log_path, size):
+        self.size = size
+        self.log_path = log_path
+        self.log = open(log_path, "wb")
+        self.proc = subprocess.Popen(["wine", os.path.join(exe_dir, "kdconverter.exe")], cwd=exe_dir,
+                                     env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise Failed("the program ended with status %d" % self.proc.returncode)
+        return True
+
+    def wait_exit(self, timeout=20):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not end")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+    def log_text(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+
+class Prefix:
+    """The test prefix, or a copy of it at another DPI with a persistent
+    wineserver of its own."""
+
+    def __init__(self, base_env, work, dpi):
+        self.env = dict(base_env)
+        self.env["LANG"] = base_env.get("LANG") if "UTF-8" in base_env.get("LANG", "") else "C.UTF-8"
+        self.env.pop("KDDEBUG", None)
+        self.own = dpi != 96
+        if not self.own:
+            return
+        path = os.path.join(work, "prefix%d" % dpi)
+        shutil.rmtree(path, ignore_errors=True)
+        # Hard links make the copy cheap; the registry, which differs, is
+        # copied for real (the server replaces its files when it saves).
+        base = base_env["WINEPREFIX"]
+        subprocess.run(["cp", "-al", base, path], check=True)
+        for name in ("system.reg", "user.reg", "userdef.reg"):
+            if os.path.exists(os.path.join(path, name)):
+                os.remove(os.path.join(path, name))
+                shutil.copy2(os.path.join(base, name), os.path.join(path, name))
+        self.env["WINEPREFIX"] = path
+        # Started programs must not inherit the pipes of this script.
+        quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, **quiet)
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                        "/d", str(dpi), "/f"], env=self.env, check=True, **quiet)
+
+    def close(self):
+        if self.own:
+            subprocess.run(["wineserver", "-k"], env=self.env)
+
+
+class Run:
+    def __init__(self, args, dpi):
+        self.args, self.dpi = args, dpi
+        self.scale = dpi / 96
+        self.size = (round(760 * self.scale), round(520 * self.scale))
+        self.work = os.path.join(args.work, "dpi%d" % dpi)
+        shutil.rmtree(self.work, ignore_errors=True)
+        self.app = os.path.join(self.work, "app")
+        os.makedirs(self.app)
+        shutil.copy(args.exe, os.path.join(self.app, "kdconverter.exe"))
+        self.prefix = Prefix(os.environ, self.work, dpi)
+        self.screen = Screen()
+        self.starts = 0
+
+    def px(self, point):
+        return tuple(int(v * self.scale + 0.5) for v in point)
+
+    def start(self, debug=False):
+        # Each start reads a fresh config: Russian, light palette.
+        config = os.path.join(self.app, "config.ini")
+        if os.path.exists(config):
+            os.remove(config)
+        env = dict(self.prefix.env)
+        if debug:
+            env["KDDEBUG"] = "1"
+        self.starts += 1
+        p = Program(self.app, env, os.path.join(self.work, "run%d.log" % self.starts), self.size)
+        return p
+
+    def first_frame(self, p, timeout=30):
+        """The window once it shows its first frame: mapped at its size and
+        the toolbar drawn."""
+        start_px = self.px((8, 24))
+
+        def shown():
+            p.alive()
+            win = self.screen.find(*self.size)
+            if win is None:
+                return None
+            try:
+                return win if self.screen.at(win, *start_px) != WHITE else None
+            except Exception:
+                return None
+
+        try:
+            return wait_for("the window shows its first frame", shown, timeout=timeout, step=0.01)
+        except Failed:
+            raise Failed("no first frame at %dx%d (a window of %s shows)" % (self.size + (self.screen.size_of_any(),)))
+
+    def click(self, win, point, rng):
+        """A click as a hand makes it, or as a script does: move, a rest,
+        press, hold, release, and away again; each pause is none at all
+        half of the time."""
+        pause = lambda longest: time.sleep(rng.choice([0, rng.uniform(0, longest)]))
+        self.screen.move(win, *self.px(point))
+        pause(0.03)
+        self.screen.button(True)
+        pause(0.09)
+        self.screen.button(False)
+        if rng.random() < 0.5:
+            self.screen.move(win, *self.px(AWAY))
+
+    def close(self):
+        self.prefix.close()
+
+
+# Places at 96 dpi (window pixels); scaled for other DPIs.
+MENU, CLOSE, SCRIM = (646, 24), (736, 24), (100, 450)
+AWAY = (380, 505)  # the empty list: no hover anywhere
+MENU_RU, MENU_EN = (600, 105), (600, 133)
+LANG_PROBE = (0, 0, 380, 48)  # the toolbar's left half: the language's texts
+
+
+def starts_part(args):
+    """Fresh starts, each closed with the window button at its first frame."""
+    r = Run(args, 96)
+    rng = random.Random(7)
+    try:
+        for i in range(args.starts):
+            p = r.start()
+            try:
+                win = r.first_frame(p)
+                r.click(win, CLOSE, rng)
+                status = p.wait_exit()
+                if status != 0:
+                    raise Failed("start %d: the program ended with status %d" % (i + 1, status))
+            except Failed as e:
+                raise Failed("start %d: %s (log %s)" % (i + 1, e, p.log_path))
+            finally:
+                p.kill()
+        check(True, "%d fresh starts each ended by one click on the close button" % args.starts)
+    finally:
+        r.close()
+
+
+def clicks_part(args, dpi):
+    """Clicks alternating between the menu button and the menu's language
+    rows: every one must show its effect before the next."""
+    r = Run(args, dpi)
+    rng = random.Random(dpi)
+    p = r.start()
+    try:
+        win = r.first_frame(p)
+        scrim = r.px(SCRIM)
+        x0, y0, x1, y1 = LANG_PROBE
+        probe = lambda: r.screen.rgb(win, *r.px((x0, y0)), *r.px((x1 - x0, y1 - y0)))
+        time.sleep(0.5)
+        bars = {"ru": probe(), "en": None}
+        menu_open = lambda: r.screen.at(win, *scrim) != WHITE
+        lang = "ru"
+        for n in range(args.clicks):
+            if n % 2 == 0:
+                r.click(win, MENU, rng)
+                want = lambda: menu_open()
+                what = "click %d (menu button) opens the menu" % (n + 1)
+            else:
+                lang = "en" if lang == "ru" else "ru"
+                r.click(win, MENU_EN if lang == "en" else MENU_RU, rng)
+                target = lang
+
+                def want():
+                    if menu_open():
+                        return False
+                    bar = probe()
+                    if bars[target] is None:
+                        # The first English bar: any bar unlike the Russian one.
+                        if bar == bars["ru"]:
+                            return False
+                        bars[target] = bar
+                    return bar == bars[target]
+
+                what = "click %d (language row) switches to %s" % (n + 1, lang)
+            end = time.monotonic() + 10
+            while not want():
+                p.alive()
+                if time.monotonic() > end:
+                    subprocess.run(["import", "-window", str(win.id), os.path.join(r.work, "lost.png")])
+                    raise Failed("lost: %s (screen in %s)" % (what, os.path.join(r.work, "lost.png")))
+                time.sleep(0.005)
+        check(True, "%d clicks at %d dpi, each acted" % (args.clicks, dpi))
+        r.click(win, CLOSE, rng)
+        check(p.wait_exit() == 0, "the close button ends the program with status 0")
+    finally:
+        p.kill()
+        r.close()
+
+
+def dpi144_part(args):
+    """The window at 144 dpi: scale 1.5, 1140 x 780 pixels, the golden frame."""
+    r = Run(args, 144)
+    p = r.start(debug=True)
+    try:
+        win = r.first_frame(p)
+        check(True, "the window is %dx%d pixels" % r.size)
+
+        def settled():
+            a = full_shot(win.id)
+            time.sleep(0.2)
+            b = full_shot(win.id)
+            return b if a.pixels == b.pixels else None
+
+        img = wait_for("the screen settles", settled, timeout=10)
+        subprocess.run(["import", "-window", str(win.id), os.path.join(r.work, "main_144.png")], check=True)
+        want = read_png(os.path.join(args.goldens, "main_empty_ru_light_144.png"))
+        check((img.width, img.height) == (want.width, want.height), "the screenshot has the golden's size")
+        worst = max(abs(a - b) for a, b in zip(img.pixels, want.pixels))
+        check(worst <= 2, "the screen matches the golden frame at 144 dpi (largest difference %d)" % worst)
+        frames = [line for line in p.log_text().splitlines() if re.search(r"\bframe \d+x\d+ ", line)]
+        check(frames and all(" scale 1.5 " in f and " 1140x780 " in f for f in frames),
+              "every frame is drawn at scale 1.5 over 1140x780 pixels (%s)" % (frames[:1],))
+        r.click(win, CLOSE, random.Random(1))
+        check(p.wait_exit() == 0, "the close button ends the program with status 0")
+    finally:
+        p.kill()
+        r.close()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--part", choices=["starts", "clicks", "dpi144"], required=True)
+    ap.add_argument("--dpi", type=int, default=96)
+    ap.add_argument("--starts", type=int, default=30)
+    ap.add_argument("--clicks", type=int, default=200)
+    for name in ["exe", "goldens", "work"]:
+        ap.add_argument("--" + name, required=True)
+    args = ap.parse_args()
+    args.work = os.path.join(args.work, args.part)
+    try:
+        if not os.environ.get("DISPLAY"):
+            raise Failed("no X display (DISPLAY is not set)")
+        if subprocess.run(["xdpyinfo"], capture_output=True).returncode != 0:
+            raise Failed("the X display %s does not answer" % os.environ["DISPLAY"])
+        if not shutil.which("wine") or not os.environ.get("WINEPREFIX"):
+            raise Failed("no Wine (wine or WINEPREFIX missing)")
+        {"starts": starts_part, "clicks": lambda a: clicks_part(a, a.dpi), "dpi144": dpi144_part}[args.part](args)
+    except Failed as e:
+        print("FAIL:", e, flush=True)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
