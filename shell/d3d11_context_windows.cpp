@@ -3,12 +3,12 @@
 #include <d3d11.h>
 #include <dxgi.h>
 
-#include <cstdio>
 #include <utility>
 
 #include "base/com_ref.h"
 #include "shell/d3d11_context_windows.h"
 #include "shell/window_windows.h"
+#include "ui/d3d11_result_windows.h"
 
 namespace kd::shell {
 
@@ -16,15 +16,7 @@ namespace {
 
 using base::ComRef;
 
-base::Error hresultError(const char* call, HRESULT hr) {
-  char buf[96];
-  std::snprintf(buf, sizeof(buf), "%s: 0x%lx", call, static_cast<unsigned long>(hr));
-  return base::Error::Fail(buf);
-}
-
-// D3DDDIERR_DEVICEREMOVED: a display driver's own word for a removed device,
-// which Present can pass up. Its header belongs to the driver kit, not the SDK.
-constexpr HRESULT kDriverDeviceRemoved = HRESULT(0x88760870);
+using ui::CallError;
 
 class d3d11Context final : public context {
  public:
@@ -55,9 +47,9 @@ class d3d11Context final : public context {
     height = size.Y;
     ComRef<ID3D11Texture2D> buffer;
     hr = swchain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.Out()));
-    if (FAILED(hr)) return hresultError("IDXGISwapChainGetBuffer", hr);
+    if (FAILED(hr)) return CallError("IDXGISwapChainGetBuffer", hr);
     hr = dev->CreateRenderTargetView(buffer.Get(), nullptr, renderTarget.Out());
-    if (FAILED(hr)) return hresultError("DeviceCreateRenderTargetView", hr);
+    if (FAILED(hr)) return CallError("DeviceCreateRenderTargetView", hr);
     return {};
   }
 
@@ -79,11 +71,8 @@ class d3d11Context final : public context {
  private:
   static base::Error mapResult(const char* call, HRESULT hr) {
     if (hr == DXGI_STATUS_OCCLUDED || SUCCEEDED(hr)) return {};
-    if (hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET ||
-        hr == kDriverDeviceRemoved) {
-      return ErrDeviceLost();
-    }
-    return hresultError(call, hr);
+    if (ui::IsDeviceLoss(hr)) return ErrDeviceLost();
+    return CallError(call, hr);
   }
 
   void releaseFBO() { renderTarget.Reset(); }
@@ -101,13 +90,13 @@ class d3d11Context final : public context {
 base::Result<ComRef<IDXGISwapChain>> createSwapChain(ID3D11Device* dev, ::HWND hwnd) {
   ComRef<IDXGIDevice> dxgiDev;
   HRESULT hr = dev->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgiDev.Out()));
-  if (FAILED(hr)) return WrapError("NewContext", hresultError("QueryInterface", hr));
+  if (FAILED(hr)) return WrapError("NewContext", CallError("QueryInterface", hr));
   ComRef<IDXGIAdapter> adapter;
   hr = dxgiDev->GetAdapter(adapter.Out());
-  if (FAILED(hr)) return WrapError("NewContext", hresultError("GetAdapter", hr));
+  if (FAILED(hr)) return WrapError("NewContext", CallError("GetAdapter", hr));
   ComRef<IDXGIFactory> factory;
   hr = adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(factory.Out()));
-  if (FAILED(hr)) return WrapError("NewContext", hresultError("GetParent", hr));
+  if (FAILED(hr)) return WrapError("NewContext", CallError("GetParent", hr));
   DXGI_SWAP_CHAIN_DESC desc{};
   desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
   desc.SampleDesc.Count = 1;
@@ -118,7 +107,7 @@ base::Result<ComRef<IDXGISwapChain>> createSwapChain(ID3D11Device* dev, ::HWND h
   desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
   ComRef<IDXGISwapChain> swchain;
   hr = factory->CreateSwapChain(dev, &desc, swchain.Out());
-  if (FAILED(hr)) return WrapError("NewContext", hresultError("CreateSwapChain", hr));
+  if (FAILED(hr)) return WrapError("NewContext", CallError("CreateSwapChain", hr));
   return swchain;
 }
 
@@ -130,7 +119,7 @@ base::Result<std::unique_ptr<context>> newD3D11Context(nativeWindow& win) {
   D3D_FEATURE_LEVEL level{};
   HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
                                  D3D11_SDK_VERSION, dev.Out(), &level, ctx.Out());
-  if (FAILED(hr)) return WrapError("NewContext", hresultError("D3D11CreateDevice", hr));
+  if (FAILED(hr)) return WrapError("NewContext", CallError("D3D11CreateDevice", hr));
   auto swchain = createSwapChain(dev.Get(), win.HWND().hwnd);
   if (!swchain.ok()) return swchain.error();
   return std::unique_ptr<context>(

@@ -58,7 +58,11 @@ class FakeContext final : public context {
  public:
   explicit FakeContext(FakeGPU& gpu) : gpu(gpu) {}
   ui::GPUAPI API() const override { return ui::OpenGLES{}; }
-  base::Error Lock() override { return gpu.Next(FakeGPU::Op::Lock); }
+  base::Error Lock() override {
+    if (base::Error err = gpu.Next(FakeGPU::Op::Lock)) return err;
+    gpu.Update([](FakeGPU::Stats& s) { ++s.locks; });
+    return {};
+  }
   base::Error Present() override {
     if (base::Error err = gpu.Next(FakeGPU::Op::Present)) return err;
     gpu.Update([](FakeGPU::Stats& s) { ++s.presents; });
@@ -76,7 +80,9 @@ class FakeContext final : public context {
     if (gpu.TakeOccluded()) return ui::RenderTarget{ui::Direct3D11RenderTarget{}};
     return ui::RenderTarget{ui::OpenGLESRenderTarget{}};
   }
-  void Unlock() override {}
+  void Unlock() override {
+    gpu.Update([](FakeGPU::Stats& s) { ++s.unlocks; });
+  }
 
  private:
   FakeGPU& gpu;

@@ -30,7 +30,8 @@ class FakeGPU {
     int contextsMade = 0, contextsReleased = 0;
     int renderersMade = 0, renderersReleased = 0;
     int frames = 0, presents = 0, refreshes = 0;
-    int lastPaints = -1;  // paint operations in the last rendered list
+    int locks = 0, unlocks = 0;  // successful locks; every one must be undone
+    int lastPaints = -1;         // paint operations in the last rendered list
     ui::Color lastClear;
     int forgets = 0;
     // Each frame leaves the target as it was, unless the renderer was told

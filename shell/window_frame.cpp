@@ -11,6 +11,25 @@ namespace {
 // Device losses in a row before the frame gives up and the window closes;
 // a real loss recovers on the first new device.
 constexpr int kMaxDeviceLosses = 3;
+
+// Keeps the context locked while a frame is drawn and shown: unlocks once,
+// at Unlock or when the frame's scope ends, whichever comes first.
+class contextLock {
+ public:
+  contextLock() = default;
+  contextLock(const contextLock&) = delete;
+  contextLock& operator=(const contextLock&) = delete;
+  ~contextLock() { Unlock(); }
+
+  void Hold(context& ctx) { ctx_ = &ctx; }
+  void Unlock() {
+    if (ctx_ != nullptr) std::exchange(ctx_, nullptr)->Unlock();
+  }
+
+ private:
+  context* ctx_ = nullptr;
+};
+
 }  // namespace
 
 void Window::processFrame(ui::OpList& list, base::Channel<base::Token>* ack) {
@@ -63,16 +82,19 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
         return err;
       }
     }
+    // Unlocked before the objects go: releasing them locks again.
+    contextLock locked;
     if (ctx) {
       if (base::Error err = ctx->Lock()) {
         destroyGPU();
         return err;
       }
+      locked.Hold(*ctx);
     }
     if (!gpu && !nocontext) {
       base::Result<std::unique_ptr<ui::Renderer>> made = platform_.newRenderer(ctx->API());
       if (!made) {
-        ctx->Unlock();
+        locked.Unlock();
         destroyGPU();
         return made.error();
       }
@@ -83,14 +105,13 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
       if (refresh) gpu->Forget();
       bool skipped = false;
       if (base::Error err = frame(list, size, skipped)) {
-        ctx->Unlock();
+        locked.Unlock();
         destroyGPU();
         if (lost(err)) continue;
         return err;
       }
       if (skipped) {
         // No error: nothing is drawn or shown, and the next frame resizes again.
-        ctx->Unlock();
         refreshAgain = true;
         queue.Frame(list);
         return {};
@@ -104,13 +125,12 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
     const ui::FrameStats drawn = gpu->LastFrame();
     if (!drawn.Changed) {
       // Not a pixel differs from what the window shows: nothing to present.
-      ctx->Unlock();
       logFrame(size, drawn, {});
       return {};
     }
     const auto presentStart = std::chrono::steady_clock::now();
     base::Error err = ctx->Present();
-    ctx->Unlock();
+    locked.Unlock();
     logFrame(size, drawn, std::chrono::steady_clock::now() - presentStart);
     if (!err) {
       presentLosses = 0;
@@ -135,8 +155,7 @@ base::Error Window::frame(ui::OpList& list, ui::ImagePoint size, bool& skipped) 
   base::Result<ui::RenderTarget> target = ctx->RenderTarget();
   if (!target) return target.error();
   // A resize while the window is occluded leaves the context without a view.
-  auto* d3d = std::get_if<ui::Direct3D11RenderTarget>(&*target);
-  skipped = d3d != nullptr && d3d->View == nullptr;
+  skipped = !ui::HasSurface(*target);
   if (skipped) return {};
   return gpu->Frame(list, *target, size);
 }

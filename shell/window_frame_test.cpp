@@ -60,6 +60,7 @@ TEST(WindowFrameTest, DeviceLostWhileRenderingDrawsAgainOnNewObjects) {
     EXPECT_EQ(stats.contextsReleased, 1);
     EXPECT_FALSE(CloseAndDrain(w, fake).Err);  // the window stayed open until closed
     EXPECT_EQ(fake.gpu.stats().contextsReleased, 2);
+    EXPECT_EQ(fake.gpu.stats().unlocks, fake.gpu.stats().locks);
   }
 }
 
@@ -87,6 +88,7 @@ TEST(WindowFrameTest, AnOccludedResizeSkipsTheFrameAndResizesAgainNextTime) {
   EXPECT_EQ(stats.refreshes, 2);
   EXPECT_EQ(stats.frames, 1);
   EXPECT_EQ(stats.presents, 1);
+  EXPECT_EQ(stats.unlocks, stats.locks);
   EXPECT_FALSE(CloseAndDrain(w, fake).Err);
 }
 
@@ -116,6 +118,7 @@ TEST(WindowFrameTest, AnUnchangedFrameIsNotPresented) {
   stats = fake.gpu.stats();
   EXPECT_EQ(stats.frames, 3);
   EXPECT_EQ(stats.presents, 1);
+  EXPECT_EQ(stats.unlocks, stats.locks);
   EXPECT_FALSE(CloseAndDrain(w, fake).Err);
 }
 
@@ -154,6 +157,7 @@ TEST(WindowFrameTest, OtherGpuFailuresCloseTheWindowWithTheirError) {
     auto stats = fake.gpu.stats();
     EXPECT_EQ(stats.contextsMade, stats.contextsReleased);
     EXPECT_EQ(stats.renderersMade, stats.renderersReleased);
+    EXPECT_EQ(stats.unlocks, stats.locks);
   }
 }
 
@@ -182,6 +186,7 @@ TEST(WindowFrameTest, DeviceLostAtPresentRedrawsOnNewObjectsAndGivesUpWhenItPers
     }
   }
   persistent.last().Join();
+  EXPECT_EQ(persistent.gpu.stats().unlocks, persistent.gpu.stats().locks);
 }
 
 TEST(WindowFrameTest, CustomRendererMakesNoGpuObjectsButFramesReturn) {

@@ -2,9 +2,9 @@
 #include <d3d11.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/com_ref.h"
+#include "ui/d3d11_result_windows.h"
 #include "ui/presenter.h"
 #include "ui/renderer.h"
 
@@ -13,17 +13,6 @@ namespace kd::ui {
 namespace {
 
 using base::ComRef;
-
-std::string HResultText(const char* call, HRESULT hr) {
-  char buf[64];
-  std::snprintf(buf, sizeof(buf), "%s: 0x%08lx", call, static_cast<unsigned long>(hr));
-  return buf;
-}
-
-bool IsDeviceLoss(HRESULT hr) {
-  return hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET ||
-         hr == HRESULT(0x88760870);  // D3DDDIERR_DEVICEREMOVED
-}
 
 // The back buffer's content is discarded at every present, while a frame
 // mostly changes in a small part: the frame lives in a texture of its own,
@@ -48,7 +37,7 @@ class D3D11Presenter : public Presenter {
     ComRef<ID3D11Texture2D> backBuffer;
     HRESULT hr = resource->QueryInterface(__uuidof(ID3D11Texture2D),
                                           reinterpret_cast<void**>(backBuffer.Out()));
-    if (FAILED(hr)) return base::Error::Fail(HResultText("QueryInterface", hr));
+    if (FAILED(hr)) return CallError("QueryInterface", hr);
     D3D11_TEXTURE2D_DESC desc{};
     backBuffer->GetDesc(&desc);
     if (frame.Width <= 0 || frame.Height <= 0) return {};
@@ -66,7 +55,7 @@ class D3D11Presenter : public Presenter {
     context_->CopySubresourceRegion(backBuffer.Get(), 0, 0, 0, 0, frame_.Get(), 0, &all);
     hr = device_->GetDeviceRemovedReason();
     if (IsDeviceLoss(hr)) return DeviceLostError();
-    if (FAILED(hr)) return base::Error::Fail(HResultText("GetDeviceRemovedReason", hr));
+    if (FAILED(hr)) return CallError("GetDeviceRemovedReason", hr);
     return {};
   }
 
@@ -98,7 +87,7 @@ class D3D11Presenter : public Presenter {
     D3D11_SUBRESOURCE_DATA data{frame.Pixels.data(), UINT(frame.Width) * 4, 0};
     HRESULT hr = device_->CreateTexture2D(&desc, &data, frame_.Out());
     if (IsDeviceLoss(hr)) return DeviceLostError();
-    if (FAILED(hr)) return base::Error::Fail(HResultText("CreateTexture2D", hr));
+    if (FAILED(hr)) return CallError("CreateTexture2D", hr);
     frameWidth_ = frame.Width;
     frameHeight_ = frame.Height;
     frameFormat_ = format;

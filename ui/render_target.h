@@ -16,4 +16,11 @@ struct Direct3D11RenderTarget {
 };
 using RenderTarget = std::variant<OpenGLESRenderTarget, Direct3D11RenderTarget>;
 
+/// False for a target with nothing to draw into: a Direct3D 11 context keeps
+/// no view after a resize while the window is occluded.
+inline bool HasSurface(const RenderTarget& target) {
+  const auto* d3d = std::get_if<Direct3D11RenderTarget>(&target);
+  return d3d == nullptr || d3d->View != nullptr;
+}
+
 }  // namespace kd::ui
