@@ -12,27 +12,13 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/file_stamp.h"
 
 namespace kd::base {
 
 enum class CreateMode {
   kTruncate,   ///< create or empty an existing file (permission bits 0666)
   kExclusive,  ///< create a new file only, never an existing one (0600)
-};
-
-/// What tells one file from another and whether it changed: the file itself
-/// (device and inode; on Windows volume serial and file index), its size and
-/// its last modification, in the system's units.
-struct FileStamp {
-  uint64_t device = 0;
-  uint64_t index = 0;
-  uint64_t size = 0;
-  int64_t modified = 0;
-
-  bool sameFile(const FileStamp& other) const {
-    return device == other.device && index == other.index;
-  }
-  bool operator==(const FileStamp&) const = default;
 };
 
 class File {

@@ -82,18 +82,6 @@ Error File::Write(std::span<const uint8_t> bytes) {
   return {};
 }
 
-namespace {
-
-FileStamp StampOfStatus(const struct stat& info) {
-  return FileStamp{
-      .device = static_cast<uint64_t>(info.st_dev),
-      .index = static_cast<uint64_t>(info.st_ino),
-      .size = static_cast<uint64_t>(info.st_size),
-      .modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
-}  // namespace
-
 Result<FileStamp> StampOf(std::string_view path) {
   struct stat info {};
   if (::stat(std::string(path).c_str(), &info) != 0) return PathError("stat", path, errno);

@@ -18,12 +18,7 @@ HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 Result<FileStamp> StampOfHandle(HANDLE handle, std::string_view path) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return PathError("stat", path, GetLastError());
-  return FileStamp{
-      .device = info.dwVolumeSerialNumber,
-      .index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
-      .size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
-      .modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                       info.ftLastWriteTime.dwLowDateTime)};
+  return StampOfInformation(info);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_stamp.h"
 
 namespace kd::kdffmpeg {
 
@@ -77,13 +78,7 @@ base::Result<bool> IsSpecialFile(const std::string& path);
 base::Result<std::vector<std::string>> ListFolder(const std::string& path);
 
 /// A file's identity, size and last change, for telling whether it changed.
-struct FileStamp {
-  uint64_t device = 0;
-  uint64_t index = 0;
-  uint64_t size = 0;
-  int64_t modified = 0;
-  bool operator==(const FileStamp&) const = default;
-};
+using base::FileStamp;
 /// The stamp of the file at `path`, following links.
 base::Result<FileStamp> StampOf(const std::string& path);
 

@@ -94,11 +94,7 @@ base::Result<std::vector<std::string>> ListFolder(const std::string& path) {
 base::Result<FileStamp> StampOf(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return base::Error::Fail(std::strerror(errno));
-  return FileStamp{.device = static_cast<uint64_t>(status.st_dev),
-                   .index = static_cast<uint64_t>(status.st_ino),
-                   .size = static_cast<uint64_t>(status.st_size),
-                   .modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
-                               status.st_mtim.tv_nsec};
+  return base::StampOfStatus(status);
 }
 
 namespace {

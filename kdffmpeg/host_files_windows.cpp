@@ -161,12 +161,7 @@ base::Result<FileStamp> StampOf(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = GetFileInformationByHandle(file.Get(), &info);
   if (!known) return LastError();
-  return FileStamp{
-      .device = info.dwVolumeSerialNumber,
-      .index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
-      .size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
-      .modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                       info.ftLastWriteTime.dwLowDateTime)};
+  return base::StampOfInformation(info);
 }
 
 base::Result<FileLock> FileLock::Hold(const std::string& path) {
