@@ -1,5 +1,9 @@
 // window_proc_windows.cpp - the window procedure: input translation, the
 // undecorated window's non-client answers, size and destroy reporting.
+//
+// In order: hit codes, modifiers, key names and buttons (no window needed);
+// pointer and scroll events; windowProc and window::message, the dispatch;
+// then one method per kind of message, the mouse messages last.
 #include <windowsx.h>
 
 #include <chrono>
