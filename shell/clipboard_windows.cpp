@@ -38,7 +38,7 @@ class globalLock {
 }  // namespace
 
 base::Result<std::string> window::readClipboard() {
-  openClipboard clip(hwnd);
+  openClipboard clip(windowHandle());
   if (!clip.open)
     return base::Error::Fail("OpenClipboard failed: " + systemErrorText(GetLastError()));
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
@@ -65,7 +65,7 @@ void window::ReadClipboard() {
 }
 
 void window::writeClipboard(const std::string& text) {
-  openClipboard clip(hwnd);
+  openClipboard clip(windowHandle());
   if (!clip.open || !EmptyClipboard()) return;
   if (text.find('\0') != std::string::npos) return;  // the clipboard stays emptied
   std::wstring units = base::Utf8ToWide(text);

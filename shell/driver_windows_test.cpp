@@ -144,9 +144,8 @@ TEST(Win32TextInput, CharactersAndInputMethodMessagesChangeTheEditorState) {
     // Everything on the window thread in one go: the next frame puts the
     // router's own editor state back.
     live.OnWindowThread([&] {
-      window* rec = windowMap().Load(h);
-      ASSERT_NE(rec, nullptr);
-      callbacks& cb = *rec->w;
+      ASSERT_NE(windowMap().Load(h), nullptr);
+      callbacks cb = live.Callbacks();
       auto keep = [&] {
         editorState st = cb.EditorState();
         states.push_back({st.EditorState.Snippet.Text, st.EditorState.Selection.Range, st.compose});

@@ -42,7 +42,7 @@ TextRange ordered(TextRange r) {
 }  // namespace
 
 void window::EditorStateChanged(const editorState& old, const editorState& now) {
-  inputContext ctx(hwnd);
+  inputContext ctx(windowHandle());
   if (ctx.himc == nullptr) return;
   const ui::EditorState &a = old.EditorState, &b = now.EditorState;
   if (a.Selection.Range != b.Selection.Range || a.Snippet != b.Snippet) {
@@ -57,7 +57,7 @@ LRESULT window::imeMessage(UINT msg, LPARAM lParam) {
     loop->FlushEvents();
     return 1;
   }
-  inputContext ctx(hwnd);
+  inputContext ctx(windowHandle());
   if (ctx.himc == nullptr) return 1;
   editorState st = w->EditorState();
   if (msg == WM_IME_STARTCOMPOSITION) {

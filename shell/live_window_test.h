@@ -48,6 +48,8 @@ class liveWindow {
                  std::chrono::milliseconds limit = std::chrono::seconds(10));
   /// Any thread: asks for a frame.
   void Invalidate() { win.Invalidate(); }
+  /// The Window's way in, as its driver has it; for the window thread.
+  callbacks Callbacks() { return callbacks(win); }
   /// Helper thread: runs f on the window thread and waits for it.
   void OnWindowThread(std::function<void()> f);
 

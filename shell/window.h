@@ -115,6 +115,15 @@ class Window {
 
   void init();
   void processEvent(const kd::shell::Event& e);
+  // processEvent's handlers, one per kind of event; anything not the
+  // window's own is input for the router.
+  void handle(const wakeupEvent& e);
+  void handle(const frameEvent& e);
+  void handle(const DestroyEvent& e);
+  void handle(const DndEvent& e);
+  void handle(const ConfigEvent& e);
+  void handle(const Win32ViewEvent& e);
+  void handle(const ui::Event& e);
   std::optional<WindowEvent> nextEvent();
   void processFrame(ui::OpList& list, base::Channel<base::Token>* ack);
   base::Error validateAndProcess(ui::ImagePoint size, bool sync, ui::OpList& list,

@@ -10,31 +10,32 @@ const ::HWND kTop = HWND_TOP;
 }  // namespace
 
 void window::Perform(WindowAction actions) {
+  const ::HWND h = windowHandle();
   for (WindowAction bit = 1; bit != 0 && bit <= actions; bit <<= 1) {
     if ((actions & bit) == 0) continue;
     switch (bit) {
       case RaiseAction:
-        SetForegroundWindow(hwnd);
-        SetWindowPos(hwnd, kTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+        SetForegroundWindow(h);
+        SetWindowPos(h, kTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
         break;
       case CenterAction: {
         if (config.Mode != WindowMode::Windowed) break;
         RECT r{};
-        GetWindowRect(hwnd, &r);
+        GetWindowRect(h, &r);
         MONITORINFO mi{};
         mi.cbSize = sizeof(mi);
-        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+        GetMonitorInfoW(MonitorFromWindow(h, MONITOR_DEFAULTTOPRIMARY), &mi);
         int width = r.right - r.left, height = r.bottom - r.top;
         int mw = mi.rcMonitor.right - mi.rcMonitor.left;
         int mh = mi.rcMonitor.bottom - mi.rcMonitor.top;
         // The monitor's origin is added so other monitors centre too.
         int x = mi.rcMonitor.left + (mw - width) / 2;
         int y = mi.rcMonitor.top + (mh - height) / 2;
-        SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_FRAMECHANGED);
+        SetWindowPos(h, nullptr, x, y, width, height, SWP_NOZORDER | SWP_FRAMECHANGED);
         break;
       }
       case CloseAction:
-        (void)PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        (void)PostMessageW(h, WM_CLOSE, 0, 0);
         break;
       default:
         break;

@@ -20,6 +20,7 @@ const ::HWND kNoTopMost = HWND_NOTOPMOST;
 }  // namespace
 
 void window::Configure(std::vector<Option> options) {
+  const ::HWND h = windowHandle();
   float scale = float(systemDPI()) * (1.0f / 96.0f);
   Config cnf = config;
   applyOptions(cnf, Metric{scale, scale}, options);
@@ -28,9 +29,9 @@ void window::Configure(std::vector<Option> options) {
   config.MinSize = cnf.MinSize;
   config.MaxSize = cnf.MaxSize;
   if (cnf.Title.find('\0') != std::string::npos) fatal("invalid argument");
-  SetWindowTextW(hwnd, base::Utf8ToWide(cnf.Title).c_str());
+  SetWindowTextW(h, base::Utf8ToWide(cnf.Title).c_str());
 
-  LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
   UINT swpStyle = SWP_NOZORDER | SWP_FRAMECHANGED;
   if (cnf.TopMost != config.TopMost) swpStyle = SWP_FRAMECHANGED;
   config.TopMost = cnf.TopMost;
@@ -42,7 +43,7 @@ void window::Configure(std::vector<Option> options) {
     case WindowMode::Windowed: {
       style |= WS_OVERLAPPEDWINDOW;
       RECT wr{};
-      GetWindowRect(hwnd, &wr);
+      GetWindowRect(h, &wr);
       x = wr.left;
       y = wr.top;
       width = cnf.Size.X;
@@ -54,7 +55,7 @@ void window::Configure(std::vector<Option> options) {
         height = r.bottom - r.top;
       } else {
         MARGINS margins{-1, -1, -1, -1};
-        (void)DwmExtendFrameIntoClientArea(hwnd, &margins);
+        (void)DwmExtendFrameIntoClientArea(h, &margins);
       }
       showMode = SW_SHOWNORMAL;
       break;
@@ -80,9 +81,9 @@ void window::Configure(std::vector<Option> options) {
   if (cnf.MaxSize != ui::ImagePoint{} && cnf.MaxSize == cnf.MinSize) {
     style &= ~LONG_PTR(WS_THICKFRAME | WS_MAXIMIZEBOX);
   }
-  SetWindowPos(hwnd, zorder, x, y, width, height, swpStyle);
-  SetWindowLongPtrW(hwnd, GWL_STYLE, style);
-  ShowWindow(hwnd, showMode);
+  SetWindowPos(h, zorder, x, y, width, height, swpStyle);
+  SetWindowLongPtrW(h, GWL_STYLE, style);
+  ShowWindow(h, showMode);
 }
 
 }  // namespace kd::shell

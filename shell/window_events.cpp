@@ -37,107 +37,101 @@ Config Window::effectiveConfig() const {
 }
 
 void Window::processEvent(const kd::shell::Event& event) {
-  // One handler per kind of event; anything not the window's own is input
-  // for the router. A local class, so that the handlers reach the Window's
-  // state as processEvent does.
-  struct handlers {
-    Window& w;
+  std::visit([this](const auto& e) { handle(e); }, event);
+}
 
-    void operator()(const wakeupEvent&) const { w.coalesced.wakeup = true; }
+void Window::handle(const wakeupEvent&) { coalesced.wakeup = true; }
 
-    void operator()(const frameEvent& e) const {
-      frameEvent fe = e;
-      if (fe.event.Size.X == 0 && fe.event.Size.Y == 0) fatal("internal error: zero-sized Draw");
-      w.metric = fe.event.metric;
-      w.hasNextFrame = false;
-      driver* d = w.currentDriver();
-      fe.event.Frame = [d](ui::OpList& list) { d->Frame(list); };
-      fe.event.Source = w.queue.Source();
+void Window::handle(const frameEvent& e) {
+  frameEvent fe = e;
+  if (fe.event.Size.X == 0 && fe.event.Size.Y == 0) fatal("internal error: zero-sized Draw");
+  metric = fe.event.metric;
+  hasNextFrame = false;
+  driver* d = currentDriver();
+  fe.event.Frame = [d](ui::OpList& list) { d->Frame(list); };
+  fe.event.Source = queue.Source();
 
-      ui::ImageRect vp = viewportOf(fe.event);
-      if (vp.Dx() < w.viewport.Dx() || vp.Dy() < w.viewport.Dy()) {
-        w.queue.RevealFocus(ui::ToRect(vp));
-      }
-      w.viewport = vp;
+  ui::ImageRect vp = viewportOf(fe.event);
+  if (vp.Dx() < viewport.Dx() || vp.Dy() < viewport.Dy()) queue.RevealFocus(ui::ToRect(vp));
+  viewport = vp;
 
-      w.decorations.ops.Reset();
-      ui::ImagePoint off;
-      {
-        ui::MacroRecording rec = w.decorations.ops.Record();
-        off = w.decorate(fe.event, w.decorations.ops);
-        w.lastFrame.deco = rec.Stop();
-      }
-      w.lastFrame.size = fe.event.Size;
-      w.lastFrame.sync = fe.Sync;
-      w.lastFrame.off = off;
-      fe.event.Size = fe.event.Size - off;
-      w.coalesced.frame = std::move(fe);
-    }
+  decorations.ops.Reset();
+  ui::ImagePoint off;
+  {
+    ui::MacroRecording rec = decorations.ops.Record();
+    off = decorate(fe.event, decorations.ops);
+    lastFrame.deco = rec.Stop();
+  }
+  lastFrame.size = fe.event.Size;
+  lastFrame.sync = fe.Sync;
+  lastFrame.off = off;
+  fe.event.Size = fe.event.Size - off;
+  coalesced.frame = std::move(fe);
+}
 
-    void operator()(const DestroyEvent& e) const {
-      DestroyEvent de = e;
-      if (w.gpuErr) de.Err = w.gpuErr;  // a GPU failure wins over the driver's reason
-      w.destroyGPU();
-      {
-        std::lock_guard lock(w.invMu);
-        w.mayInvalidate = false;
-        w.driver_.store(nullptr, std::memory_order_release);
-      }
-      w.stopTimer();
-      // A window made again on this Window starts afresh: its driver is
-      // not animating, shows the default cursor and has no GPU failure.
-      w.gpuErr = {};
-      w.animating = false;
-      w.cursor = ui::Cursor::Default;
-      w.presentLosses = 0;
-      w.refreshAgain = false;
-      w.coalesced.destroy = std::move(de);
-    }
+void Window::handle(const DestroyEvent& e) {
+  DestroyEvent de = e;
+  if (gpuErr) de.Err = gpuErr;  // a GPU failure wins over the driver's reason
+  destroyGPU();
+  {
+    std::lock_guard lock(invMu);
+    mayInvalidate = false;
+    driver_.store(nullptr, std::memory_order_release);
+  }
+  stopTimer();
+  // A window made again on this Window starts afresh: its driver is not
+  // animating, shows the default cursor and has no GPU failure.
+  gpuErr = {};
+  animating = false;
+  cursor = ui::Cursor::Default;
+  presentLosses = 0;
+  refreshAgain = false;
+  coalesced.destroy = std::move(de);
+}
 
-    void operator()(const DndEvent& e) const { w.coalesced.dnd.push_back(e); }
+void Window::handle(const DndEvent& e) { coalesced.dnd.push_back(e); }
 
-    void operator()(const ConfigEvent& e) const {
-      w.decorations.widget.Maximized(e.config.Mode == WindowMode::Maximized);
-      bool wasFocused = w.decorations.config.Focused;
-      w.decorations.config = e.config;
-      w.coalesced.cfg = ConfigEvent{w.effectiveConfig()};
-      if (e.config.Focused != wasFocused) w.queue.Queue(ui::FocusChangeEvent{e.config.Focused});
-      if (auto t = w.queue.WakeupTime()) {
-        w.setNextFrame(*t);
-        w.updateAnimation();
-      }
-    }
+void Window::handle(const ConfigEvent& e) {
+  decorations.widget.Maximized(e.config.Mode == WindowMode::Maximized);
+  bool wasFocused = decorations.config.Focused;
+  decorations.config = e.config;
+  coalesced.cfg = ConfigEvent{effectiveConfig()};
+  if (e.config.Focused != wasFocused) queue.Queue(ui::FocusChangeEvent{e.config.Focused});
+  if (auto t = queue.WakeupTime()) {
+    setNextFrame(*t);
+    updateAnimation();
+  }
+}
 
-    void operator()(const Win32ViewEvent& e) const {
-      if (!e.Valid() && w.gpu) {
-        (void)w.ctx->Lock();
-        w.gpu->Release();
-        w.gpu.reset();
-        w.ctx->Unlock();
-      }
-      w.coalesced.view = e;
-    }
+void Window::handle(const Win32ViewEvent& e) {
+  // The native window is going: the renderer lets go of the context's
+  // objects while the context still stands.
+  if (!e.Valid() && gpu) {
+    (void)ctx->Lock();
+    gpu->Release();
+    gpu.reset();
+    ctx->Unlock();
+  }
+  coalesced.view = e;
+}
 
-    void operator()(const ui::Event& e) const {
-      std::optional<ui::FocusDirection> dir = focusRequest(e);
-      if (dir) {
-        w.queue.Queue(ui::SystemEvent{std::get<ui::KeyEvent>(e)});
-      } else {
-        w.queue.Queue(e);
-      }
-      std::optional<std::chrono::steady_clock::time_point> want = w.queue.WakeupTime();
-      if (!want && dir) {
-        w.moveFocus(*dir);
-        want = w.queue.WakeupTime();
-      }
-      w.updateCursor();
-      if (want) {
-        w.setNextFrame(*want);
-        w.updateAnimation();
-      }
-    }
-  };
-  std::visit(handlers{*this}, event);
+void Window::handle(const ui::Event& e) {
+  std::optional<ui::FocusDirection> dir = focusRequest(e);
+  if (dir) {
+    queue.Queue(ui::SystemEvent{std::get<ui::KeyEvent>(e)});
+  } else {
+    queue.Queue(e);
+  }
+  std::optional<std::chrono::steady_clock::time_point> want = queue.WakeupTime();
+  if (!want && dir) {
+    moveFocus(*dir);
+    want = queue.WakeupTime();
+  }
+  updateCursor();
+  if (want) {
+    setNextFrame(*want);
+    updateAnimation();
+  }
 }
 
 void Window::moveFocus(ui::FocusDirection dir) {

@@ -1,5 +1,9 @@
 // window_proc_windows.cpp - the window procedure: input translation, the
 // undecorated window's non-client answers, size and destroy reporting.
+//
+// In order: hit codes, modifiers, key names and buttons (no window needed);
+// pointer and scroll events; windowProc and window::message, the dispatch;
+// then one method per kind of message, the mouse messages last.
 #include <windowsx.h>
 
 #include <chrono>
@@ -158,8 +162,8 @@ ui::Buttons mouseButtons(WPARAM wParam) {
 
 void window::pointerUpdate(ui::PointerKind kind, ui::PointerSource source, ui::PointerID id,
                            ui::Buttons buttons, POINT screen) {
-  if (!config.Focused) SetFocus(hwnd);
-  ScreenToClient(hwnd, &screen);
+  if (!config.Focused) SetFocus(windowHandle());
+  ScreenToClient(windowHandle(), &screen);
   ui::PointerEvent e;
   e.Kind = kind;
   e.Source = source;
@@ -174,7 +178,7 @@ void window::pointerUpdate(ui::PointerKind kind, ui::PointerSource source, ui::P
 void window::scrollEvent(WPARAM wParam, LPARAM lParam, bool horizontal, ui::Modifiers mods,
                          ui::Buttons buttons) {
   POINT p = coordsFromlParam(lParam);
-  ScreenToClient(hwnd, &p);
+  ScreenToClient(windowHandle(), &p);
   float d = float(GET_WHEEL_DELTA_WPARAM(wParam));
   ui::PointerEvent e;
   e.Kind = ui::PointerKind::Scroll;
@@ -194,99 +198,123 @@ void window::scrollEvent(WPARAM wParam, LPARAM lParam, bool horizontal, ui::Modi
   ProcessEvent(ui::Event{e});
 }
 
-// The classic mouse messages, where the system sends no pointer messages:
-// the same events by the same rules, with the mouse as pointer 1.
-std::optional<LRESULT> window::mouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto client = [&] {
-    POINT p = coordsFromlParam(lParam);
-    ClientToScreen(hwnd, &p);
-    return p;
-  };
-  ui::Buttons buttons = mouseButtons(wParam);
-  switch (msg) {
-    case WM_MOUSEMOVE:
-      pointerUpdate(ui::PointerKind::Move, ui::PointerSource::Mouse, kMousePointerID, buttons,
-                    client());
-      return std::nullopt;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_XBUTTONDOWN:
-      SetCapture(hwnd);
-      mouseCaptured = true;
-      pointerUpdate(ui::PointerKind::Press, ui::PointerSource::Mouse, kMousePointerID, buttons,
-                    client());
-      return std::nullopt;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-    case WM_XBUTTONUP:
-      // Our own release is no loss of capture.
-      mouseCaptured = false;
-      ReleaseCapture();
-      pointerUpdate(ui::PointerKind::Release, ui::PointerSource::Mouse, kMousePointerID, buttons,
-                    client());
-      return std::nullopt;
-    case WM_CAPTURECHANGED:
-      if (mouseCaptured && reinterpret_cast<::HWND>(lParam) != hwnd) {
-        mouseCaptured = false;
-        pointerUpdate(ui::PointerKind::Cancel, ui::PointerSource::Mouse, kMousePointerID, 0,
-                      client());
-      }
-      return std::nullopt;
-    case WM_MOUSEWHEEL:
-      scrollEvent(wParam, lParam, false, getModifiers(), mouseButtons(LOWORD(wParam)));
-      return std::nullopt;
-    case WM_MOUSEHWHEEL:
-      scrollEvent(wParam, lParam, true, getModifiers(), mouseButtons(LOWORD(wParam)));
-      return std::nullopt;
+ui::PointerKind pointerKind(UINT msg, const POINTER_INFO& info) {
+  if ((info.pointerFlags & POINTER_FLAG_CANCELED) != 0 || msg == WM_POINTERCAPTURECHANGED) {
+    return ui::PointerKind::Cancel;
+  }
+  switch (info.ButtonChangeType) {
+    case POINTER_CHANGE_FIRSTBUTTON_DOWN:
+    case POINTER_CHANGE_SECONDBUTTON_DOWN:
+    case POINTER_CHANGE_THIRDBUTTON_DOWN:
+    case POINTER_CHANGE_FOURTHBUTTON_DOWN:
+    case POINTER_CHANGE_FIFTHBUTTON_DOWN:
+      return ui::PointerKind::Press;
+    case POINTER_CHANGE_FIRSTBUTTON_UP:
+    case POINTER_CHANGE_SECONDBUTTON_UP:
+    case POINTER_CHANGE_THIRDBUTTON_UP:
+    case POINTER_CHANGE_FOURTHBUTTON_UP:
+    case POINTER_CHANGE_FIFTHBUTTON_UP:
+      return ui::PointerKind::Release;
     default:
-      return std::nullopt;
+      return ui::PointerKind::Move;
   }
 }
 
 LRESULT CALLBACK windowProc(::HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   window* win = windowMap().Load(hwnd);
-  if (win == nullptr || win->hwnd == nullptr) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  return win->handle_(msg, wParam, lParam);
+  if (win == nullptr) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return win->message(hwnd, msg, wParam, lParam);
 }
 
-LRESULT window::handle_(UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto def = [&] { return DefWindowProcW(hwnd, msg, wParam, lParam); };
+LRESULT window::message(::HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Destroyed: what still arrives, such as WM_NCDESTROY, is the system's.
+  if (!dc) return DefWindowProcW(h, msg, wParam, lParam);
   switch (msg) {
-    case WM_DESTROY: {
-      ProcessEvent(Win32ViewEvent{});
-      ProcessEvent(DestroyEvent{});
-      w = nullptr;
-      wakeHWND.store(nullptr);
-      if (hdc != nullptr) {
-        ReleaseDC(hwnd, hdc);
-        hdc = nullptr;
-      }
-      hwnd = nullptr;
-      PostQuitMessage(0);
+    case WM_DESTROY:
+      destroyed();
       return 0;
-    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       config.Focused = msg == WM_SETFOCUS;
       ProcessEvent(ConfigEvent{config});
-      return def();
+      break;
     case WM_PAINT:
       draw(true);
-      return def();
+      break;
     case WM_ERASEBKGND:
-      return 1;
+      return 1;  // never erased: each frame covers the whole client area
     case WM_CANCELMODE:
       ProcessEvent(cancelEvent());
-      return def();
+      break;
     case WM_SETCURSOR:
-      cursorIn = LOWORD(lParam) == HTCLIENT;
-      if (cursorIn) {
-        ::SetCursor(cursor);
-        return 1;
-      }
-      return def();
+      return cursorMessage(msg, wParam, lParam);
+    case WM_GETMINMAXINFO:
+    case WM_WINDOWPOSCHANGED:
+    case WM_STYLECHANGED:
+    case WM_DPICHANGED:
+      return sizeMessage(msg, wParam, lParam);
+    case WM_COPYDATA:
+      return copyData(msg, wParam, lParam);
+    case WM_NCCALCSIZE:
+    case WM_NCHITTEST:
+      return nonClientMessage(msg, wParam, lParam);
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      return keyMessage(msg, wParam, lParam);
+    case WM_CHAR:
+    case WM_UNICHAR:
+      return charMessage(msg, wParam);
+    case WM_POINTERUPDATE:
+    case WM_POINTERDOWN:
+    case WM_POINTERUP:
+    case WM_POINTERCAPTURECHANGED:
+    case WM_POINTERWHEEL:
+    case WM_POINTERHWHEEL:
+      return pointerMessage(msg, wParam, lParam);
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+      return imeMessage(msg, lParam);
+    case WM_DROPFILES:
+      dropped(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case WM_USER:
+      loop->Wakeup();
+      loop->FlushEvents();
+      break;
+    default:
+      if (mouseMessages) mouseMessage(msg, wParam, lParam);
+      break;
+  }
+  return defaultProc(msg, wParam, lParam);
+}
+
+LRESULT window::defaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(windowHandle(), msg, wParam, lParam);
+}
+
+void window::destroyed() {
+  ProcessEvent(Win32ViewEvent{});
+  ProcessEvent(DestroyEvent{});
+  w = nullptr;
+  wakeHWND.store(nullptr);
+  // The DC goes back while its window still exists, and the record forgets
+  // the window with it.
+  dc.Release();
+  PostQuitMessage(0);
+}
+
+LRESULT window::cursorMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  cursorIn = LOWORD(lParam) == HTCLIENT;
+  if (!cursorIn) return defaultProc(msg, wParam, lParam);
+  ::SetCursor(cursor);
+  return 1;
+}
+
+LRESULT window::sizeMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case WM_GETMINMAXINFO: {
       auto* mm = reinterpret_cast<MINMAXINFO*>(lParam);
       ui::ImagePoint frame = config.Decorated ? frameDims : ui::ImagePoint{};
@@ -301,117 +329,141 @@ LRESULT window::handle_(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED:
       update();
       return 0;
-    case WM_COPYDATA: {
-      auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      if (cds == nullptr || cds->dwData != kLaunchURLMarker) return def();
-      if (urlSchemeList().empty()) return 1;
-      std::optional<std::string> url = copyDataText(*cds);
-      if (url && processURLEvent(*url)) Perform(RaiseAction);
-      return 1;
-    }
     case WM_STYLECHANGED:
       update();
-      return def();
-    case WM_NCCALCSIZE: {
-      if (config.Decorated) return def();
-      if (wParam != TRUE) return 0;
-      if (isMaximized(hwnd)) {
-        auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
-        MONITORINFO mi{};
-        mi.cbSize = sizeof(mi);
-        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
-        params->rgrc[0] = mi.rcWork;
-      }
-      return 0;
-    }
-    case WM_NCHITTEST: {
-      if (config.Decorated) return def();
-      POINT p = coordsFromlParam(lParam);
-      ScreenToClient(hwnd, &p);
-      return hitTest(p.x, p.y);
-    }
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP: {
-      std::optional<std::string> name = convertKeyCode(wParam);
-      if (!name) return def();
-      ui::KeyEvent e;
-      e.Name = *name;
-      e.Modifiers = getModifiers();
-      e.State =
-          (msg == WM_KEYUP || msg == WM_SYSKEYUP) ? ui::KeyState::Release : ui::KeyState::Press;
-      ProcessEvent(ui::Event{e});
-      if (wParam == VK_F10 && (msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP)) return 0;
-      return def();
-    }
-    case WM_UNICHAR:
-      if (wParam == UNICODE_NOCHAR) return 1;
-      [[fallthrough]];
-    case WM_CHAR: {
-      uint32_t cp = uint32_t(wParam);
-      if (isPrintable(cp) && w != nullptr) {
-        w->EditorInsert(base::Utf32ToUtf8(std::u32string(1, char32_t(cp))));
-        loop->FlushEvents();
-      }
-      return 1;
-    }
-    case WM_POINTERUPDATE:
-    case WM_POINTERDOWN:
-    case WM_POINTERUP:
-    case WM_POINTERCAPTURECHANGED: {
-      if (msg == WM_POINTERDOWN) SetCapture(hwnd);
-      if (msg == WM_POINTERUP) ReleaseCapture();
-      std::optional<POINTER_INFO> info = pointerInfo(wParam);
-      if (!info) {
-        // The capture's loss still cancels; a vanished pointer's move or
-        // press is skipped.
-        if (msg == WM_POINTERCAPTURECHANGED) ProcessEvent(cancelEvent());
-        return def();
-      }
-      ui::PointerKind kind = ui::PointerKind::Move;
-      int change = int(info->ButtonChangeType);
-      if (change >= 1 && change <= 10) {
-        kind = change % 2 == 1 ? ui::PointerKind::Press : ui::PointerKind::Release;
-      }
-      if ((info->pointerFlags & 0x8000) != 0 || msg == WM_POINTERCAPTURECHANGED) {
-        kind = ui::PointerKind::Cancel;
-      }
-      ui::PointerSource source =
-          info->pointerType == PT_MOUSE ? ui::PointerSource::Mouse : ui::PointerSource::Touch;
-      pointerUpdate(kind, source, LOWORD(wParam), getPointerButtons(info->pointerFlags),
-                    coordsFromlParam(lParam));
-      return def();
-    }
-    case WM_POINTERWHEEL:
-    case WM_POINTERHWHEEL: {
-      ui::Modifiers mods = getModifiers();
-      std::optional<POINTER_INFO> info = pointerInfo(wParam);
-      if (!info) return def();
+      return defaultProc(msg, wParam, lParam);
+    case WM_DPICHANGED:
+      return 1;  // the window keeps its size and position
+    default:
+      return defaultProc(msg, wParam, lParam);
+  }
+}
+
+LRESULT window::nonClientMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (config.Decorated) return defaultProc(msg, wParam, lParam);
+  if (msg == WM_NCHITTEST) {
+    POINT p = coordsFromlParam(lParam);
+    ScreenToClient(windowHandle(), &p);
+    return hitTest(p.x, p.y);
+  }
+  // WM_NCCALCSIZE: the client area is the whole window, or the monitor's
+  // work area when maximised.
+  if (wParam != TRUE) return 0;
+  if (isMaximized(windowHandle())) {
+    auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoW(MonitorFromWindow(windowHandle(), MONITOR_DEFAULTTOPRIMARY), &mi);
+    params->rgrc[0] = mi.rcWork;
+  }
+  return 0;
+}
+
+LRESULT window::keyMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::optional<std::string> name = convertKeyCode(wParam);
+  if (!name) return defaultProc(msg, wParam, lParam);
+  const bool system = msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP;
+  ui::KeyEvent e;
+  e.Name = *name;
+  e.Modifiers = getModifiers();
+  e.State = (msg == WM_KEYUP || msg == WM_SYSKEYUP) ? ui::KeyState::Release : ui::KeyState::Press;
+  ProcessEvent(ui::Event{e});
+  // The default handling of F10 would open the window menu; Alt+F4 and the
+  // rest still reach it after their key event.
+  if (wParam == VK_F10 && system) return 0;
+  return defaultProc(msg, wParam, lParam);
+}
+
+LRESULT window::charMessage(UINT msg, WPARAM wParam) {
+  if (msg == WM_UNICHAR && wParam == UNICODE_NOCHAR) return 1;  // the probe for WM_UNICHAR
+  uint32_t cp = uint32_t(wParam);
+  if (isPrintable(cp) && w != nullptr) {
+    w->EditorInsert(base::Utf32ToUtf8(std::u32string(1, char32_t(cp))));
+    loop->FlushEvents();
+  }
+  return 1;
+}
+
+LRESULT window::copyData(UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (cds == nullptr || cds->dwData != kLaunchURLMarker) return defaultProc(msg, wParam, lParam);
+  if (urlSchemeList().empty()) return 1;
+  std::optional<std::string> url = copyDataText(*cds);
+  if (url && processURLEvent(*url)) Perform(RaiseAction);
+  return 1;
+}
+
+LRESULT window::pointerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_POINTERWHEEL || msg == WM_POINTERHWHEEL) {
+    ui::Modifiers mods = getModifiers();
+    if (std::optional<POINTER_INFO> info = pointerInfo(wParam)) {
       scrollEvent(wParam, lParam, msg == WM_POINTERHWHEEL, mods,
                   getPointerButtons(info->pointerFlags));
-      return def();
     }
-    case WM_IME_STARTCOMPOSITION:
-    case WM_IME_ENDCOMPOSITION:
-    case WM_IME_COMPOSITION:
-      return imeMessage(msg, lParam);
-    case WM_DROPFILES:
-      dropped(reinterpret_cast<HDROP>(wParam));
-      return 0;
-    case WM_DPICHANGED:
-      return 1;
-    case WM_USER:
-      loop->Wakeup();
-      loop->FlushEvents();
-      return def();
+    return defaultProc(msg, wParam, lParam);
+  }
+  if (msg == WM_POINTERDOWN) SetCapture(windowHandle());
+  if (msg == WM_POINTERUP) ReleaseCapture();
+  std::optional<POINTER_INFO> info = pointerInfo(wParam);
+  if (info) {
+    ui::PointerSource source =
+        info->pointerType == PT_MOUSE ? ui::PointerSource::Mouse : ui::PointerSource::Touch;
+    pointerUpdate(pointerKind(msg, *info), source, LOWORD(wParam),
+                  getPointerButtons(info->pointerFlags), coordsFromlParam(lParam));
+  } else if (msg == WM_POINTERCAPTURECHANGED) {
+    // The capture's loss still cancels; a vanished pointer's move or press
+    // is skipped.
+    ProcessEvent(cancelEvent());
+  }
+  return defaultProc(msg, wParam, lParam);
+}
+
+// The same events by the same rules as the pointer messages, with the mouse
+// as pointer 1.
+void window::mouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto screen = [&] {
+    POINT p = coordsFromlParam(lParam);
+    ClientToScreen(windowHandle(), &p);
+    return p;
+  };
+  auto mouse = [&](ui::PointerKind kind, ui::Buttons buttons) {
+    pointerUpdate(kind, ui::PointerSource::Mouse, kMousePointerID, buttons, screen());
+  };
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      mouse(ui::PointerKind::Move, mouseButtons(wParam));
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+      SetCapture(windowHandle());
+      mouseCaptured = true;
+      mouse(ui::PointerKind::Press, mouseButtons(wParam));
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+      // Our own release is no loss of capture.
+      mouseCaptured = false;
+      ReleaseCapture();
+      mouse(ui::PointerKind::Release, mouseButtons(wParam));
+      break;
+    case WM_CAPTURECHANGED:
+      if (mouseCaptured && reinterpret_cast<::HWND>(lParam) != windowHandle()) {
+        mouseCaptured = false;
+        mouse(ui::PointerKind::Cancel, 0);
+      }
+      break;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      scrollEvent(wParam, lParam, msg == WM_MOUSEHWHEEL, getModifiers(),
+                  mouseButtons(LOWORD(wParam)));
+      break;
     default:
       break;
   }
-  if (mouseMessages) {
-    if (auto r = mouseMessage(msg, wParam, lParam)) return *r;
-  }
-  return def();
 }
 
 }  // namespace kd::shell

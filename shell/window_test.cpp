@@ -159,6 +159,70 @@ TEST(WindowTest, WindowMadeAgainRightAfterTheDestroyIsNotTouchedByTheOldThread) 
   EXPECT_FALSE(CloseAndDrain(w, fake).Err);
 }
 
+// Answers frames with a list that asks for the next frame at once, until an
+// event of type T arrives.
+template <typename T>
+void AnimateUntil(Window& w) {
+  for (;;) {
+    WindowEvent e = w.Event();
+    if (std::holds_alternative<T>(e)) return;
+    if (auto* fe = std::get_if<FrameEvent>(&e)) {
+      ui::OpList list;
+      list.AddInvalidate();
+      fe->Frame(list);
+    }
+  }
+}
+
+TEST(WindowTest, AWindowMadeAgainAfterOneClosedWhileAnimatingAnimatesAgain) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  AnimateUntil<Win32ViewEvent>(w);
+  w.Perform(CloseAction);
+  AnimateUntil<DestroyEvent>(w);
+  fake.last().Join();
+  ASSERT_EQ(fake.last().animatingCalls().back(), true);  // closed while animating
+
+  AnimateUntil<Win32ViewEvent>(w);
+  w.Run([] {});
+  std::vector<bool> calls = fake.last().animatingCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(calls.front());
+  EXPECT_FALSE(CloseAndDrain(w, fake).Err);
+}
+
+TEST(WindowTest, OnlyASyncFrameRefreshesTheContext) {
+  FakePlatform fake;
+  Window w(fake.Make());
+  auto answer = [&](const WindowEvent& e) {
+    auto* fe = std::get_if<FrameEvent>(&e);
+    if (fe == nullptr) return false;
+    ui::OpList list;
+    list.Paint();
+    fe->Frame(list);
+    w.Run([] {});
+    return true;
+  };
+  for (;;) {
+    WindowEvent e = w.Event();
+    answer(e);
+    if (std::holds_alternative<Win32ViewEvent>(e)) break;
+  }
+  for (bool sync : {false, true, false}) {
+    SCOPED_TRACE(sync);
+    const int before = fake.gpu.stats().refreshes;
+    FrameEvent fe;
+    fe.Now = std::chrono::steady_clock::now();
+    fe.metric = {1, 1};
+    fe.Size = {800, 600};
+    fake.last().PostBatch({frameEvent{fe, sync}});
+    while (!answer(w.Event())) {
+    }
+    EXPECT_EQ(fake.gpu.stats().refreshes, before + (sync ? 1 : 0));
+  }
+  EXPECT_FALSE(CloseAndDrain(w, fake).Err);
+}
+
 TEST(WindowTest, RunExecutesOnTheWindowThreadAndWaits) {
   FakePlatform fake;
   Window w(fake.Make());

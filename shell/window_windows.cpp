@@ -52,24 +52,35 @@ base::Error window::init() {
     if (code != ERROR_CALL_NOT_IMPLEMENTED) return callFailed("EnableMouseInPointer", code);
     mouseMessages = true;
   }
-  ::HDC dc = GetDC(h);
-  if (dc == nullptr) {
+  windowDC own = windowDC::Of(h);
+  if (!own) {
     DWORD code = GetLastError();
     DestroyWindow(h);
     return callFailed("GetDC", code);
   }
-  hdc = dc;
-  hwnd = h;
+  dc = std::move(own);
   wakeHWND.store(h);
-  acceptDrops(hwnd);
-  icons = applyWindowIcons(hwnd, windowDPI(hwnd));
+  acceptDrops(h);
+  icons = applyWindowIcons(h, windowDPI(h));
   return {};
+}
+
+void window::serve(std::vector<Option> options) {
+  ::HWND h = windowHandle();
+  windowMap().Store(h, this);
+  Configure(std::move(options));
+  ProcessEvent(Win32ViewEvent{reinterpret_cast<uintptr_t>(h)});
+  SetForegroundWindow(h);
+  SetFocus(h);
+  SetCursor(ui::Cursor::Default);
+  runLoop();
+  windowMap().Delete(h);
 }
 
 void window::runLoop() {
   for (;;) {
     bool anim = animating;
-    if (anim && showCommand(hwnd) != SW_SHOWMINIMIZED) {
+    if (anim && showCommand(windowHandle()) != SW_SHOWMINIMIZED) {
       MSG peek;
       if (!PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
         draw(false);
@@ -86,16 +97,17 @@ void window::runLoop() {
 }
 
 void window::update() {
-  UINT show = showCommand(hwnd);
+  const ::HWND h = windowHandle();
+  UINT show = showCommand(h);
   if (show != SW_SHOWMINIMIZED) {
     RECT cr{}, wr{};
-    GetClientRect(hwnd, &cr);
-    GetWindowRect(hwnd, &wr);
+    GetClientRect(h, &cr);
+    GetWindowRect(h, &wr);
     config.Size = {int(cr.right - cr.left), int(cr.bottom - cr.top)};
     frameDims = {int(wr.right - wr.left) - config.Size.X, int(wr.bottom - wr.top) - config.Size.Y};
   }
   borderSize = {GetSystemMetrics(SM_CXSIZEFRAME), GetSystemMetrics(SM_CYSIZEFRAME)};
-  LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
   if (show == SW_SHOWMAXIMIZED) {
     config.Mode =
         (style & WS_OVERLAPPEDWINDOW) != 0 ? WindowMode::Maximized : WindowMode::Fullscreen;
@@ -108,7 +120,7 @@ void window::update() {
 
 void window::draw(bool sync) {
   if (config.Size.X == 0 || config.Size.Y == 0) return;
-  float scale = float(windowDPI(hwnd)) * (1.0f / 96.0f);
+  float scale = float(windowDPI(windowHandle())) * (1.0f / 96.0f);
   frameEvent fe;
   fe.event.Now = std::chrono::steady_clock::now();
   fe.event.metric = Metric{scale, scale};
@@ -187,15 +199,7 @@ void newWindow(callbacks& cb, std::vector<Option> options) {
       return;
     }
     created->Send({});
-    ::HWND h = win->hwnd;
-    windowMap().Store(h, win.get());
-    win->Configure(std::move(options));
-    win->ProcessEvent(Win32ViewEvent{reinterpret_cast<uintptr_t>(h)});
-    SetForegroundWindow(h);
-    SetFocus(h);
-    win->SetCursor(ui::Cursor::Default);
-    win->runLoop();
-    windowMap().Delete(h);
+    win->serve(std::move(options));
   }).detach();
   (void)created->Receive();
 }

@@ -19,6 +19,7 @@
 #include "shell/event_loop.h"
 #include "shell/gpu_context.h"
 #include "shell/window.h"
+#include "shell/window_dc_windows.h"
 #include "shell/window_icon_windows.h"
 
 namespace kd::shell {
@@ -35,6 +36,8 @@ class nativeWindow {
   virtual ::HDC HDC() const = 0;
 };
 
+/// The driver record: one native window and its window thread. Every member
+/// but the loop and the wake-up handle belongs to the window thread.
 class window final : public driver, public nativeWindow {
  public:
   explicit window(callbacks& cb);
@@ -57,51 +60,80 @@ class window final : public driver, public nativeWindow {
   void WriteClipboard(std::string mime, std::string text) override;
 
   // nativeWindow
-  handle HWND() const override { return {hwnd, config.Size}; }
-  ::HDC HDC() const override { return hdc; }
+  handle HWND() const override { return {dc.Window(), config.Size}; }
+  ::HDC HDC() const override { return dc.DC(); }
 
+  /// Creates the native window; on failure nothing of it is left to serve.
   base::Error init();
+  /// After a successful init: configures and shows the window, then runs its
+  /// message loop until the window is destroyed.
+  void serve(std::vector<Option> options);
+  /// The window procedure's work for this record; h is the window the message
+  /// is for, which the record has forgotten once it was destroyed.
+  LRESULT message(::HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  ::HWND windowHandle() const { return dc.Window(); }
   void runLoop();
   void update();
   void draw(bool sync);
   void wakeup();
   int hitTest(int x, int y);
-  LRESULT handle_(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT defaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // The window procedure, one job each; each returns the message's result.
+  /// WM_DESTROY: the last events, then the DC and the window are let go.
+  void destroyed();
+  /// WM_SETCURSOR.
+  LRESULT cursorMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  /// WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED, WM_STYLECHANGED, WM_DPICHANGED.
+  LRESULT sizeMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  /// WM_NCCALCSIZE, WM_NCHITTEST: the undecorated window's own answers.
+  LRESULT nonClientMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  /// WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP.
+  LRESULT keyMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  /// WM_CHAR, WM_UNICHAR.
+  LRESULT charMessage(UINT msg, WPARAM wParam);
+  /// WM_COPYDATA: a launch URL, or the default.
+  LRESULT copyData(UINT msg, WPARAM wParam, LPARAM lParam);
+  /// WM_POINTERUPDATE, WM_POINTERDOWN, WM_POINTERUP, WM_POINTERCAPTURECHANGED,
+  /// WM_POINTERWHEEL, WM_POINTERHWHEEL.
+  LRESULT pointerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  /// The classic mouse messages, where the system sends no pointer messages;
+  /// each of them then still gets the default.
+  void mouseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   /// WM_DROPFILES: one DndEvent with every path, then a frame.
   void dropped(HDROP h);
   /// WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION.
   LRESULT imeMessage(UINT msg, LPARAM lParam);
+
+  void pointerUpdate(ui::PointerKind kind, ui::PointerSource source, ui::PointerID id,
+                     ui::Buttons buttons, POINT screen);
+  void scrollEvent(WPARAM wParam, LPARAM lParam, bool horizontal, ui::Modifiers mods,
+                   ui::Buttons buttons);
   base::Result<std::string> readClipboard();
   void writeClipboard(const std::string& text);
 
-  ::HWND hwnd = nullptr;
-  ::HDC hdc = nullptr;
-  callbacks* w = nullptr;
-  bool cursorIn = false;
-  HCURSOR cursor = nullptr;
-  bool animating = false;
-  ui::ImagePoint borderSize;
-  Config config;
-  ui::ImagePoint frameDims;
+  windowDC dc;                // the window and its DC; empty before init and after WM_DESTROY
+  callbacks* w = nullptr;     // the way back to the Window; cleared at WM_DESTROY
+  bool cursorIn = false;      // the last WM_SETCURSOR was over the client area
+  HCURSOR cursor = nullptr;   // shown over the client area; a shared cursor, never destroyed
+  bool animating = false;     // draw whenever the queue is empty
+  ui::ImagePoint borderSize;  // the sizing frame's width and height
+  Config config;              // the window's settings as the driver knows them
+  ui::ImagePoint frameDims;   // window size less client size
   // Shared with the UI thread's calls into it: the window thread frees the
   // record once the DestroyEvent is handed over, while the woken receiver
   // may still be inside the hand-off.
   std::shared_ptr<eventLoop> loop;
-  windowIconSet icons;
+  windowIconSet icons;  // the icons the window shows, kept while it may show them
 
   // The system sends no pointer messages (Wine): the classic mouse messages
   // are translated instead.
   bool mouseMessages = false;
   bool mouseCaptured = false;
-  // Copy of hwnd for wake-ups posted from other threads.
+  // Copy of the window handle for wake-ups posted from other threads.
   std::atomic<::HWND> wakeHWND{nullptr};
-
- private:
-  void pointerUpdate(ui::PointerKind kind, ui::PointerSource source, ui::PointerID id,
-                     ui::Buttons buttons, POINT screen);
-  void scrollEvent(WPARAM wParam, LPARAM lParam, bool horizontal, ui::Modifiers mods,
-                   ui::Buttons buttons);
-  std::optional<LRESULT> mouseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 };
 
 /// The window records by handle; written and read on window threads.
@@ -128,6 +160,10 @@ ui::Modifiers getModifiers();
 std::optional<std::string> convertKeyCode(WPARAM code);
 POINT coordsFromlParam(LPARAM lParam);
 ui::Buttons getPointerButtons(uint32_t pointerFlags);
+/// The kind of event a pointer message makes of the pointer's data: press or
+/// release by the button that changed, else move; cancel for a cancelled
+/// pointer and for the loss of capture.
+ui::PointerKind pointerKind(UINT msg, const POINTER_INFO& info);
 /// Buttons held, from the MK_* flags of a classic mouse message.
 ui::Buttons mouseButtons(WPARAM wParam);
 /// The error text of a failed system call, as the system words it, ready to

@@ -156,6 +156,129 @@ TEST(Win32Input, PointerAndMouseButtons) {
             ui::ButtonPrimary | ui::ButtonSecondary | ui::ButtonFifth);
 }
 
+TEST(Win32Input, PointerKindFromTheButtonChangeAndTheCancelMarks) {
+  using K = ui::PointerKind;
+  struct Case {
+    UINT msg;
+    int change;  // the button change type, as the system numbers it
+    uint32_t flags;
+    K want;
+  } cases[] = {
+      {WM_POINTERDOWN, POINTER_CHANGE_FIRSTBUTTON_DOWN, POINTER_FLAG_FIRSTBUTTON, K::Press},
+      {WM_POINTERUP, POINTER_CHANGE_FIRSTBUTTON_UP, 0, K::Release},
+      {WM_POINTERDOWN, POINTER_CHANGE_SECONDBUTTON_DOWN, 0, K::Press},
+      {WM_POINTERUP, POINTER_CHANGE_SECONDBUTTON_UP, 0, K::Release},
+      {WM_POINTERDOWN, POINTER_CHANGE_THIRDBUTTON_DOWN, 0, K::Press},
+      {WM_POINTERUP, POINTER_CHANGE_THIRDBUTTON_UP, 0, K::Release},
+      {WM_POINTERDOWN, POINTER_CHANGE_FOURTHBUTTON_DOWN, 0, K::Press},
+      {WM_POINTERUP, POINTER_CHANGE_FOURTHBUTTON_UP, 0, K::Release},
+      {WM_POINTERDOWN, POINTER_CHANGE_FIFTHBUTTON_DOWN, 0, K::Press},
+      {WM_POINTERUP, POINTER_CHANGE_FIFTHBUTTON_UP, 0, K::Release},
+      // The kind follows the change, not the message: a second button going
+      // down while the first is held comes as an update.
+      {WM_POINTERUPDATE, POINTER_CHANGE_SECONDBUTTON_DOWN, 0, K::Press},
+      {WM_POINTERUPDATE, POINTER_CHANGE_NONE, POINTER_FLAG_FIRSTBUTTON, K::Move},
+      {WM_POINTERDOWN, POINTER_CHANGE_NONE, 0, K::Move},
+      {WM_POINTERUPDATE, POINTER_CHANGE_FIFTHBUTTON_UP + 1, 0, K::Move},
+      {WM_POINTERUPDATE, -1, 0, K::Move},
+      // Cancelled, or the capture lost: cancel whatever changed.
+      {WM_POINTERUP, POINTER_CHANGE_FIRSTBUTTON_UP, POINTER_FLAG_CANCELED, K::Cancel},
+      {WM_POINTERUPDATE, POINTER_CHANGE_NONE, POINTER_FLAG_CANCELED | POINTER_FLAG_INCONTACT,
+       K::Cancel},
+      {WM_POINTERCAPTURECHANGED, POINTER_CHANGE_FIRSTBUTTON_DOWN, 0, K::Cancel},
+      {WM_POINTERCAPTURECHANGED, POINTER_CHANGE_NONE, 0, K::Cancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.msg) + " " + std::to_string(c.change) + " " +
+                 std::to_string(c.flags));
+    POINTER_INFO info{};
+    info.ButtonChangeType = POINTER_BUTTON_CHANGE_TYPE(c.change);
+    info.pointerFlags = c.flags;
+    EXPECT_EQ(pointerKind(c.msg, info), c.want);
+  }
+}
+
+// A window of the STATIC class has no DC of its own: each GetDC takes one
+// from the system's cache, and a ReleaseDC of one not taken fails. That
+// tells whether the owner gave its DC back.
+class Win32WindowDC : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testing::haveDisplay());
+    h = CreateWindowExW(0, L"STATIC", L"kd-dc-test", WS_OVERLAPPEDWINDOW, 0, 0, 120, 90, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(h, nullptr);
+  }
+  void TearDown() override {
+    if (h != nullptr) DestroyWindow(h);
+  }
+  bool stillTaken(::HDC dc) { return ReleaseDC(h, dc) != 0; }
+
+  ::HWND h = nullptr;
+};
+
+TEST_F(Win32WindowDC, GivesItsDCBackOnceWhenReleasedOrGone) {
+  // The probe itself: a DC taken is given back once, and not again.
+  ::HDC probe = GetDC(h);
+  ASSERT_NE(probe, nullptr);
+  ASSERT_TRUE(stillTaken(probe));
+  ASSERT_FALSE(stillTaken(probe));
+
+  ::HDC held = nullptr;
+  {
+    windowDC dc = windowDC::Of(h);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(dc.Window(), h);
+    held = dc.DC();
+    ASSERT_NE(held, nullptr);
+  }
+  EXPECT_FALSE(stillTaken(held));
+
+  windowDC dc = windowDC::Of(h);
+  ASSERT_TRUE(dc);
+  held = dc.DC();
+  SetLastError(ERROR_ACCESS_DENIED);
+  dc.Release();
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));  // the failed call's code survives
+  EXPECT_FALSE(dc);
+  EXPECT_EQ(dc.Window(), nullptr);
+  EXPECT_EQ(dc.DC(), nullptr);
+  EXPECT_FALSE(stillTaken(held));
+  dc.Release();  // nothing left: no second ReleaseDC
+}
+
+TEST_F(Win32WindowDC, MovingHandsTheDCOverAndAssignmentGivesTheOldOneBack) {
+  windowDC a = windowDC::Of(h);
+  ASSERT_TRUE(a);
+  ::HDC first = a.DC();
+  windowDC b(std::move(a));
+  EXPECT_FALSE(a);
+  EXPECT_EQ(a.Window(), nullptr);
+  EXPECT_EQ(b.DC(), first);
+  EXPECT_EQ(b.Window(), h);
+  a = windowDC();  // the moved-from owner has nothing to give back
+
+  windowDC c = windowDC::Of(h);
+  ASSERT_TRUE(c);
+  ::HDC second = c.DC();
+  c = std::move(b);
+  EXPECT_EQ(c.DC(), first);
+  EXPECT_FALSE(stillTaken(second));
+  c = windowDC();
+  EXPECT_FALSE(stillTaken(first));
+}
+
+TEST_F(Win32WindowDC, AFailedGetDCLeavesItEmptyWithTheSystemsCode) {
+  ::HWND gone = h;
+  DestroyWindow(h);
+  h = nullptr;
+  SetLastError(0);
+  windowDC dc = windowDC::Of(gone);
+  EXPECT_FALSE(dc);
+  EXPECT_EQ(dc.Window(), nullptr);
+  EXPECT_NE(GetLastError(), 0u);
+}
+
 struct fakeBackend {
   int priority;
   const char* failure;  // nullptr: succeeds
@@ -558,6 +681,124 @@ TEST(Win32Window, PostedMessagesAgainstARealWindow) {
             (std::vector<std::string>{"A+", "A-", ";+", "++", "'+", "\\+", "F10+", "F10-"}));
   ASSERT_EQ(rec.drops.size(), 1u);
   EXPECT_EQ(rec.drops[0].Files, (std::vector<std::string>{"C:\\x.h264", "C:\\y.avi"}));
+}
+
+// The window holding the capture of h's thread; null when none does.
+::HWND captureOf(::HWND h) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info)) return nullptr;
+  return info.hwndCapture;
+}
+
+// Wine sends no pointer messages and has no pointer data, so of the pointer
+// messages only what needs no data shows here: the capture and its loss.
+TEST(Win32Window, PressesTakeTheCaptureAndItsLossCancels) {
+  if (!testing::haveDisplay()) return;
+  recorder rec;
+  liveWindow live;
+  live.options = {Title("kd-capture-test"), Size(320, 240), Decorated(false)};
+  live.layout = [&](ui::LayoutContext& ctx) { rec.layout(ctx); };
+  std::vector<::HWND> captures;
+  auto kinds = [&] {
+    int n = 0;
+    for (auto& p : rec.pointers) n += p.kind != ui::PointerKind::Move;
+    return n;
+  };
+  live.script = [&](::HWND h) {
+    const WPARAM pointer1 = MAKEWPARAM(1, 0);
+    const LPARAM at = screenPoint(h, 50, 60), client = MAKELPARAM(50, 60);
+    // A key after the messages tells that they have been handled.
+    size_t keys = 0;
+    auto handled = [&] {
+      PostMessageW(h, WM_KEYDOWN, 'A', 1);
+      live.WaitUntil([&] { return rec.keys.size() > keys; });
+      keys = rec.keys.size();
+      captures.push_back(captureOf(h));
+    };
+    PostMessageW(h, WM_POINTERDOWN, pointer1, at);
+    handled();
+    PostMessageW(h, WM_POINTERUP, pointer1, at);
+    handled();
+    // A held press, then the pointer's capture taken away.
+    PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, client);
+    PostMessageW(h, WM_POINTERCAPTURECHANGED, pointer1, 0);
+    live.WaitUntil([&] { return kinds() >= 2; });
+    // The mouse's capture taken away by a release not its own, once no
+    // frame is out: what a frame's answer finds untaken is dropped.
+    PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, client);
+    handled();
+    for (int i = 0, frames = -1; i < 20; ++i) {
+      int now = 0;
+      live.WaitUntil([&] { return now = rec.frames, true; }, std::chrono::milliseconds(0));
+      if (now == frames) break;
+      frames = now;
+      Sleep(300);
+    }
+    live.OnWindowThread([] { ReleaseCapture(); });
+    live.WaitUntil([&] { return kinds() >= 4; });
+    // Its own release is no loss.
+    PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, client);
+    PostMessageW(h, WM_LBUTTONUP, 0, client);
+    handled();
+    live.WaitUntil([&] { return kinds() >= 6; });
+    Sleep(300);  // and nothing more arrives
+  };
+  base::Error err = live.Run();
+  EXPECT_FALSE(err) << err.text();
+  ASSERT_EQ(captures.size(), 4u);
+  EXPECT_NE(captures[0], nullptr);  // pointer down
+  EXPECT_EQ(captures[1], nullptr);  // pointer up
+  EXPECT_NE(captures[2], nullptr);  // mouse down
+  EXPECT_EQ(captures[3], nullptr);  // mouse up
+  using K = ui::PointerKind;
+  std::vector<K> got;
+  for (const recorder::pointer& p : rec.pointers) {
+    if (p.kind != K::Move) got.push_back(p.kind);
+  }
+  EXPECT_EQ(got, (std::vector<K>{K::Press, K::Cancel, K::Press, K::Cancel, K::Press, K::Release}));
+}
+
+// Maximised, the undecorated window's client area is the monitor's work
+// area; the style then tells maximised from full screen.
+TEST(Win32Window, MaximisedClientAreaAndModeFollowTheStyle) {
+  if (!testing::haveDisplay()) return;
+  struct seen {
+    WindowMode mode;
+    ui::ImagePoint size;
+  };
+  std::vector<seen> configs;
+  liveWindow live;
+  live.options = {Title("kd-max-test"), Size(320, 240), Decorated(false)};
+  live.onEvent = [&](const WindowEvent& e) {
+    if (auto* c = std::get_if<ConfigEvent>(&e)) configs.push_back({c->config.Mode, c->config.Size});
+  };
+  ui::ImagePoint work;
+  bool maximised = false, fullscreen = false;
+  live.script = [&](::HWND h) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoW(MonitorFromWindow(h, MONITOR_DEFAULTTOPRIMARY), &mi);
+    work = {int(mi.rcWork.right - mi.rcWork.left), int(mi.rcWork.bottom - mi.rcWork.top)};
+    live.OnWindowThread([&] { ShowWindow(h, SW_MAXIMIZE); });
+    maximised = live.WaitUntil(
+        [&] { return !configs.empty() && configs.back().mode == WindowMode::Maximized; });
+    live.OnWindowThread([&] {
+      LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+      SetWindowLongPtrW(h, GWL_STYLE, style & ~LONG_PTR(WS_OVERLAPPEDWINDOW));
+    });
+    fullscreen = live.WaitUntil(
+        [&] { return !configs.empty() && configs.back().mode == WindowMode::Fullscreen; });
+  };
+  base::Error err = live.Run();
+  EXPECT_FALSE(err) << err.text();
+  ASSERT_TRUE(maximised);
+  EXPECT_TRUE(fullscreen);
+  for (const seen& c : configs) {
+    if (c.mode == WindowMode::Maximized) {
+      EXPECT_EQ(c.size, work);
+    }
+  }
 }
 
 TEST(Win32Window, ShiftTurnsTheWheelHorizontal) {
