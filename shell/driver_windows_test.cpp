@@ -214,7 +214,7 @@ TEST(Win32GPU, StartupRegistersBothBackendsOnceAndEGLFailsWithItsText) {
   if (bare != nullptr) FreeLibrary(bare);
   Window owner;
   callbacks cb(owner);
-  window rec(cb);
+  window rec(cb, std::make_shared<base::WinHandle>());
   auto first = newEGLContext(rec);
   SetCurrentDirectoryW(old);
   const std::string eglText =

@@ -28,8 +28,10 @@ UINT showCommand(::HWND h) {
 
 }  // namespace
 
-window::window(callbacks& cb)
-    : w(&cb), loop(std::make_shared<eventLoop>(cb, [this] { wakeup(); })) {}
+window::window(callbacks& cb, std::shared_ptr<base::WinHandle> thread)
+    : w(&cb),
+      loop(std::make_shared<eventLoop>(cb, [this] { wakeup(); })),
+      thread(std::move(thread)) {}
 
 base::Error window::init() {
   base::Error resErr;
@@ -140,7 +142,13 @@ void window::wakeup() {
 // The UI thread's calls keep the loop alive until they return.
 WindowEvent window::Event() {
   std::shared_ptr<eventLoop> l = loop;
-  return l->Event();
+  std::shared_ptr<base::WinHandle> t = thread;
+  WindowEvent e = l->Event();
+  // The window is gone once its thread has finished tearing it down.
+  if (std::holds_alternative<DestroyEvent>(e) && t->isValid()) {
+    WaitForSingleObject(t->Get(), INFINITE);
+  }
+  return e;
 }
 
 void window::Frame(ui::OpList& list) {
@@ -189,7 +197,10 @@ void newWindow(callbacks& cb, std::vector<Option> options) {
   auto created = std::make_shared<base::Channel<base::Token>>(0);
   std::thread([&cb, created, options = std::move(options)]() mutable {
     // A std::thread is one system thread for its whole life.
-    auto win = std::make_unique<window>(cb);
+    HANDLE self = nullptr;
+    (void)DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
+                          SYNCHRONIZE, FALSE, 0);
+    auto win = std::make_unique<window>(cb, std::make_shared<base::WinHandle>(self));
     cb.SetDriver(win.get());
     base::Error err = win->init();
     if (err) {

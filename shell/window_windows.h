@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handle_windows.h"
 #include "base/os_error.h"
 #include "shell/driver.h"
 #include "shell/event_loop.h"
@@ -37,10 +38,12 @@ class nativeWindow {
 };
 
 /// The driver record: one native window and its window thread. Every member
-/// but the loop and the wake-up handle belongs to the window thread.
+/// but the loop, the thread handle and the wake-up handle belongs to the window
+/// thread.
 class window final : public driver, public nativeWindow {
  public:
-  explicit window(callbacks& cb);
+  /// `thread`: the window thread, waited for once the window is destroyed.
+  window(callbacks& cb, std::shared_ptr<base::WinHandle> thread);
 
   // driver
   void Configure(std::vector<Option> options) override;
@@ -126,6 +129,11 @@ class window final : public driver, public nativeWindow {
   // record once the DestroyEvent is handed over, while the woken receiver
   // may still be inside the hand-off.
   std::shared_ptr<eventLoop> loop;
+  // The window thread itself, waited for after the DestroyEvent. The process
+  // may exit as soon as the DestroyEvent is handed over, and an exit that
+  // cuts the window thread short inside the system's window teardown can
+  // leave the window on screen and the process hanging.
+  std::shared_ptr<base::WinHandle> thread;
   windowIconSet icons;  // the icons the window shows, kept while it may show them
 
   // The system sends no pointer messages (Wine): the classic mouse messages

@@ -310,7 +310,7 @@ TEST(Win32Window, NewContextTriesBackendsByPriority) {
   const std::vector<gpuAPI> saved = gpuAPIs();
   Window owner;
   callbacks cb(owner);
-  window rec(cb);
+  window rec(cb, std::make_shared<base::WinHandle>());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want ? c.want : "context");
     gpuAPIs().clear();
