@@ -24,7 +24,7 @@ from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_app_test import TITLE, Failed, check, read_png, wait_for  # noqa: E402
+from wine_app_test import TITLE, Failed, WineProcess, check, read_png, wait_for  # noqa: E402
 
 WHITE = (255, 255, 255)
 
@@ -87,30 +87,17 @@ def full_shot(window_id):
     return Image(out.stdout)
 
 
-class Program:
+class Program(WineProcess):
+    exit_timeout = 20
+
     def __init__(self, exe_dir, env, log_path, size):
+        super().__init__(exe_dir, env, log_path, cwd=exe_dir)
         self.size = size
-        self.log_path = log_path
-        self.log = open(log_path, "wb")
-        self.proc = subprocess.Popen(["wine", os.path.join(exe_dir, "kdconverter.exe")], cwd=exe_dir,
-                                     env=env, stdout=self.log, stderr=subprocess.STDOUT)
 
     def alive(self):
         if self.proc.poll() is not None:
             raise Failed("the program ended with status %d" % self.proc.returncode)
         return True
-
-    def wait_exit(self, timeout=20):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failed("the program did not end")
-
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.log.close()
 
     def log_text(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:

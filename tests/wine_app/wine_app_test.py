@@ -98,14 +98,36 @@ def read_png(path):
     return Image(out.stdout)
 
 
-class Program:
-    """One run of kdconverter.exe under Wine."""
+class WineProcess:
+    """kdconverter.exe from `app_dir` under Wine, its output in `log_path`."""
+
+    exit_timeout = 15
+
+    def __init__(self, app_dir, env, log_path, cwd=None):
+        self.log_path = log_path
+        self.log = open(log_path, "wb")
+        self.proc = subprocess.Popen(["wine", os.path.join(app_dir, "kdconverter.exe")], cwd=cwd,
+                                     env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def wait_exit(self, timeout=None):
+        try:
+            return self.proc.wait(timeout or self.exit_timeout)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not end")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+class Program(WineProcess):
+    """One run of kdconverter.exe under Wine, once its window opens."""
 
     def __init__(self, args, env, log_path, cwd=None):
+        super().__init__(args.app, env, log_path, cwd)
         self.args, self.env = args, env
-        self.log = open(log_path, "wb")
-        self.proc = subprocess.Popen(["wine", os.path.join(args.app, "kdconverter.exe")], cwd=cwd,
-                                     env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = wait_for("the window opens", self.find_window, timeout=30)
 
     def find_window(self):
@@ -154,18 +176,6 @@ class Program:
         out = subprocess.run(["wine", self.args.window_state, action], env=self.env,
                              capture_output=True, text=True)
         return out.stdout.strip()
-
-    def wait_exit(self, timeout=15):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failed("the program did not end")
-
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.log.close()
 
 
 def row_y(i):
