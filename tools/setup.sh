@@ -8,7 +8,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format-14
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 wine64-tools
-  xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib
+  xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox
   ffmpeg libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev
   libstb-dev fonts-noto-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev

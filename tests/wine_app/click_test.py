@@ -4,11 +4,15 @@ makes them: the first click after the window shows, and long runs of clicks
 whose every one must act, at 96 and at 144 dpi. Also the 144-dpi window
 itself: its size and scale, and its first frame against the golden image.
 
-usage: click_test.py --part starts|clicks|dpi144 --exe EXE --goldens DIR --work DIR
+usage: click_test.py --part starts|clicks|dpi144 [--wm] --exe EXE --goldens DIR --work DIR
 
 Fails, never skips, without a display or Wine. The 144-dpi parts run in a
 prefix of their own, made from the test prefix, with the display's DPI set
 to 144 in its registry.
+
+With --wm the part runs as on a desktop: on an X server of its own with
+openbox managing the window (a frame around it, click-to-focus), in a
+prefix of its own whose Wine desktop lives on that server.
 """
 
 import argparse
@@ -20,7 +24,7 @@ import subprocess
 import sys
 import time
 
-from Xlib import X, display
+from Xlib import X, display, error
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -36,9 +40,20 @@ class Screen:
     def __init__(self):
         self.d = display.Display()
 
+    def windows(self):
+        """Every window, also those a window manager has put in its frames."""
+        found, todo = [], [self.d.screen().root]
+        while todo:
+            try:
+                children = todo.pop().query_tree().children
+            except Exception:
+                continue
+            found += children
+            todo += children
+        return found
+
     def find(self, width, height):
-        root = self.d.screen().root
-        for w in root.query_tree().children:
+        for w in self.windows():
             try:
                 if w.get_wm_name() != TITLE:
                     continue
@@ -50,8 +65,7 @@ class Screen:
         return None
 
     def size_of_any(self):
-        root = self.d.screen().root
-        for w in root.query_tree().children:
+        for w in self.windows():
             try:
                 if w.get_wm_name() == TITLE and w.get_attributes().map_state == X.IsViewable:
                     geo = w.get_geometry()
@@ -108,11 +122,11 @@ class Prefix:
     """The test prefix, or a copy of it at another DPI with a persistent
     wineserver of its own."""
 
-    def __init__(self, base_env, work, dpi):
+    def __init__(self, base_env, work, dpi, own):
         self.env = dict(base_env)
         self.env["LANG"] = base_env.get("LANG") if "UTF-8" in base_env.get("LANG", "") else "C.UTF-8"
         self.env.pop("KDDEBUG", None)
-        self.own = dpi != 96
+        self.own = own or dpi != 96
         if not self.own:
             return
         path = os.path.join(work, "prefix%d" % dpi)
@@ -147,7 +161,7 @@ class Run:
         self.app = os.path.join(self.work, "app")
         os.makedirs(self.app)
         shutil.copy(args.exe, os.path.join(self.app, "kdconverter.exe"))
-        self.prefix = Prefix(os.environ, self.work, dpi)
+        self.prefix = Prefix(os.environ, self.work, dpi, own=args.wm)
         self.screen = Screen()
         self.starts = 0
 
@@ -189,15 +203,27 @@ class Run:
     def click(self, win, point, rng):
         """A click as a hand makes it, or as a script does: move, a rest,
         press, hold, release, and away again; each pause is none at all
-        half of the time."""
-        pause = lambda longest: time.sleep(rng.choice([0, rng.uniform(0, longest)]))
+        half of the time.
+
+        Under a window manager the hold and the rest before moving away are
+        a hand's: at least 30 ms. Its click-to-focus grab freezes the pointer
+        from the press until it hands the press on, and the X server reports
+        a release made in those milliseconds where the pointer is once they
+        end: released and moved away at once, a script's click reads as a
+        drag off the button, in any X program."""
+        least = 0.03 if self.args.wm else 0
+        pause = lambda longest: time.sleep(least + rng.choice([0, rng.uniform(0, longest)]))
         self.screen.move(win, *self.px(point))
         pause(0.03)
         self.screen.button(True)
         pause(0.09)
         self.screen.button(False)
         if rng.random() < 0.5:
-            self.screen.move(win, *self.px(AWAY))
+            time.sleep(least)
+            try:
+                self.screen.move(win, *self.px(AWAY))
+            except error.BadWindow:
+                pass  # the click closed the window
 
     def close(self):
         self.prefix.close()
@@ -314,18 +340,67 @@ def dpi144_part(args):
         r.close()
 
 
+class Desktop:
+    """An X server of this run's own with openbox managing its windows;
+    DISPLAY names it while the desktop stands."""
+
+    def __init__(self, work):
+        for tool in ("Xvfb", "openbox"):
+            if not shutil.which(tool):
+                raise Failed("%s is not installed" % tool)
+        os.makedirs(work, exist_ok=True)
+        self.procs = []
+        read_end, write_end = os.pipe()
+        # The server picks a free display number and writes it once it takes connections.
+        self.procs.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.close()
+            raise Failed("Xvfb did not start")
+        self.saved = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = ":" + number
+        try:
+            with open(os.path.join(work, "openbox.log"), "wb") as log:
+                self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log))
+            d = display.Display()
+            check_atom = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+            wait_for("openbox manages the display",
+                     lambda: d.screen().root.get_full_property(check_atom, X.AnyPropertyType), timeout=30)
+            d.close()
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        for p in reversed(self.procs):
+            p.kill()
+            p.wait()
+        if getattr(self, "saved", None) is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = self.saved
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--part", choices=["starts", "clicks", "dpi144"], required=True)
     ap.add_argument("--dpi", type=int, default=96)
     ap.add_argument("--starts", type=int, default=30)
     ap.add_argument("--clicks", type=int, default=200)
+    ap.add_argument("--wm", action="store_true", help="on a desktop of its own with openbox")
     for name in ["exe", "goldens", "work"]:
         ap.add_argument("--" + name, required=True)
     args = ap.parse_args()
     args.work = os.path.join(args.work, args.part)
+    desktop = None
     try:
-        if not os.environ.get("DISPLAY"):
+        if args.wm:
+            desktop = Desktop(args.work)
+        elif not os.environ.get("DISPLAY"):
             raise Failed("no X display (DISPLAY is not set)")
         if subprocess.run(["xdpyinfo"], capture_output=True).returncode != 0:
             raise Failed("the X display %s does not answer" % os.environ["DISPLAY"])
@@ -335,6 +410,9 @@ def main():
     except Failed as e:
         print("FAIL:", e, flush=True)
         return 1
+    finally:
+        if desktop:
+            desktop.close()
     return 0
 
 
