@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 namespace kd::ui {
 
@@ -146,6 +148,33 @@ Path RoundRectPath(const Rect& r, float radius) {
   p.CubeTo({x0, y0 + radius - k}, {x0 + radius - k, y0}, {x0 + radius, y0});
   p.Close();
   return p;
+}
+
+Rect ShapeBounds(const ops::ClipShape& shape, const Affine2D& t) {
+  auto pathBox = [](const Path& p, float grow) {
+    Rect r{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (Point q : p.Points()) {
+      r.Min = {std::min(r.Min.X, q.X - grow), std::min(r.Min.Y, q.Y - grow)};
+      r.Max = {std::max(r.Max.X, q.X + grow), std::max(r.Max.Y, q.Y + grow)};
+    }
+    return r;
+  };
+  const Rect box = std::visit(
+      [&](const auto& s) -> Rect {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, ops::ClipRectangle> ||
+                      std::is_same_v<T, ops::ClipRoundRect>) {
+          return s.Bounds;
+        } else if constexpr (std::is_same_v<T, ops::ClipPath>) {
+          return s.Path ? pathBox(*s.Path, 0) : Rect{};
+        } else {
+          // A stroke reaches half its width beside each segment.
+          return s.Path && s.Width > 0 ? pathBox(*s.Path, s.Width / 2) : Rect{};
+        }
+      },
+      shape);
+  if (box.Empty()) return {};
+  return t.TransformRect(box);
 }
 
 }  // namespace kd::ui
