@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <variant>
 
 namespace kd::ui {
@@ -151,30 +150,28 @@ Path RoundRectPath(const Rect& r, float radius) {
 }
 
 Rect ShapeBounds(const ops::ClipShape& shape, const Affine2D& t) {
-  auto pathBox = [](const Path& p, float grow) {
-    Rect r{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
-    for (Point q : p.Points()) {
-      r.Min = {std::min(r.Min.X, q.X - grow), std::min(r.Min.Y, q.Y - grow)};
-      r.Max = {std::max(r.Max.X, q.X + grow), std::max(r.Max.Y, q.Y + grow)};
-    }
-    return r;
-  };
-  const Rect box = std::visit(
-      [&](const auto& s) -> Rect {
-        using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, ops::ClipRectangle> ||
-                      std::is_same_v<T, ops::ClipRoundRect>) {
-          return s.Bounds;
-        } else if constexpr (std::is_same_v<T, ops::ClipPath>) {
-          return s.Path ? pathBox(*s.Path, 0) : Rect{};
-        } else {
-          // A stroke reaches half its width beside each segment.
-          return s.Path && s.Width > 0 ? pathBox(*s.Path, s.Width / 2) : Rect{};
-        }
-      },
-      shape);
-  if (box.Empty()) return {};
-  return t.TransformRect(box);
+  // Rectangles as given, even inverted ones: their outline fills all the same.
+  if (const auto* r = std::get_if<ops::ClipRectangle>(&shape)) return t.TransformRect(r->Bounds);
+  if (const auto* r = std::get_if<ops::ClipRoundRect>(&shape)) return t.TransformRect(r->Bounds);
+  const Path* path = nullptr;
+  float grow = 0;
+  if (const auto* p = std::get_if<ops::ClipPath>(&shape)) {
+    path = p->Path.get();
+  } else {
+    const auto& stroke = std::get<ops::ClipStroke>(shape);
+    if (!(stroke.Width > 0)) return {};
+    path = stroke.Path.get();
+    grow = stroke.Width / 2;  // a stroke reaches half its width beside each segment
+  }
+  if (path == nullptr || path->Points().empty()) return {};
+  const Point first = path->Points().front();
+  Rect box{first, first};
+  for (Point q : path->Points()) {
+    box.Min = {std::min(box.Min.X, q.X), std::min(box.Min.Y, q.Y)};
+    box.Max = {std::max(box.Max.X, q.X), std::max(box.Max.Y, q.Y)};
+  }
+  return t.TransformRect(
+      {{box.Min.X - grow, box.Min.Y - grow}, {box.Max.X + grow, box.Max.Y + grow}});
 }
 
 }  // namespace kd::ui
