@@ -121,9 +121,10 @@ ImageRect GlyphPixels(const Face& face, float pxPerEm, const GlyphRun::Glyph& g,
     r.Max = {std::max(r.Max.X, x), std::max(r.Max.Y, y)};
   };
   for (int i = 0; i < n; ++i) {
-    add(verts[i].x, verts[i].y);
-    add(verts[i].cx, verts[i].cy);
-    add(verts[i].cx1, verts[i].cy1);
+    const stbtt_vertex& v = verts[i];
+    add(v.x, v.y);
+    if (v.type == STBTT_vcurve || v.type == STBTT_vcubic) add(v.cx, v.cy);
+    if (v.type == STBTT_vcubic) add(v.cx1, v.cy1);
   }
   stbtt_FreeShape(&face.Info(), verts);
   if (n <= 0) return {};
