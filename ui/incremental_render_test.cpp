@@ -368,7 +368,7 @@ TEST(IncrementalRender, ARegionRedrawnAnywhereEqualsAFullRender) {
         std::fill(row, row + in.Dx() * 4, uint8_t(0x5A));
       }
       raster.RenderRegion(s.ops, region, Rgb(0xFFFFFF), img);
-      const std::string diff = FirstDifference(img, full);
+      const std::string diff = img.Pixels == full.Pixels ? "" : FirstDifference(img, full);
       EXPECT_TRUE(diff.empty()) << "region " << x << "," << y << " " << region.Dx() << "x"
                                 << region.Dy() << ": " << diff;
       wrong += !diff.empty();
