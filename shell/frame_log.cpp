@@ -26,7 +26,12 @@ std::string frameLogLine(ui::ImagePoint size, float scale, const ui::FrameStats&
                   size.X, size.Y, double(scale), d.Min.X, d.Min.Y, d.Dx(), d.Dy(), ms(stats.Raster),
                   ms(stats.Upload), ms(present));
   }
-  return buf;
+  std::string line = buf;
+  if (const ui::ImageRect& r = stats.Drawn; !r.Empty()) {
+    std::snprintf(buf, sizeof(buf), " drawn %d,%d %dx%d", r.Min.X, r.Min.Y, r.Dx(), r.Dy());
+    line += buf;
+  }
+  return line;
 }
 
 }  // namespace kd::shell

@@ -27,4 +27,10 @@ struct Mask {
 /// `scratch` is reused between calls to spare allocations.
 void Rasterize(const Polygons& polygons, ImageRect region, Mask& out, std::vector<float>& scratch);
 
+/// The part `window` of the coverage over `region`, byte for byte what the
+/// whole region's mask holds there: a partial redraw must match a full one.
+/// `window` must lie within `region`.
+void RasterizeWindow(const Polygons& polygons, ImageRect region, ImageRect window, Mask& out,
+                     std::vector<float>& scratch);
+
 }  // namespace kd::ui

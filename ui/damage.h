@@ -11,4 +11,9 @@ namespace kd::ui {
 /// differ.
 ImageRect ChangedRect(const Image& before, const Image& after);
 
+/// The same for a `before` that holds only a part of a frame, the part of
+/// `after` at `at` of before's size, which must lie within `after`; the
+/// rectangle is in after's pixels.
+ImageRect ChangedRect(const Image& before, const Image& after, ImagePoint at);
+
 }  // namespace kd::ui

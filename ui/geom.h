@@ -27,6 +27,19 @@ struct ImageRect {
   int Dx() const { return Max.X - Min.X; }
   int Dy() const { return Max.Y - Min.Y; }
   bool Empty() const { return Min.X >= Max.X || Min.Y >= Max.Y; }
+  /// The common part; the zero rectangle when there is none.
+  ImageRect Intersect(const ImageRect& o) const {
+    ImageRect r{{std::max(Min.X, o.Min.X), std::max(Min.Y, o.Min.Y)},
+                {std::min(Max.X, o.Max.X), std::min(Max.Y, o.Max.Y)}};
+    return r.Empty() ? ImageRect{} : r;
+  }
+  /// The smallest rectangle holding both; an empty one adds nothing.
+  ImageRect Union(const ImageRect& o) const {
+    if (o.Empty()) return *this;
+    if (Empty()) return o;
+    return {{std::min(Min.X, o.Min.X), std::min(Min.Y, o.Min.Y)},
+            {std::max(Max.X, o.Max.X), std::max(Max.Y, o.Max.Y)}};
+  }
 };
 
 /// A float point in pixels.
@@ -57,6 +70,14 @@ struct Rect {
 };
 
 inline Rect ToRect(ImageRect r) { return {ToPoint(r.Min), ToPoint(r.Max)}; }
+
+/// The whole pixels that `r` touches; huge or infinite bounds are kept
+/// within int range.
+inline ImageRect OuterPixels(const Rect& r) {
+  auto clampf = [](float v) { return std::clamp(v, -1e7f, 1e7f); };
+  return {{int(std::floor(clampf(r.Min.X))), int(std::floor(clampf(r.Min.Y)))},
+          {int(std::ceil(clampf(r.Max.X))), int(std::ceil(clampf(r.Max.Y)))}};
+}
 
 /// A 2 x 3 affine matrix.
 struct Affine2D {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace kd::ui {
 
@@ -146,6 +147,31 @@ Path RoundRectPath(const Rect& r, float radius) {
   p.CubeTo({x0, y0 + radius - k}, {x0 + radius - k, y0}, {x0 + radius, y0});
   p.Close();
   return p;
+}
+
+Rect ShapeBounds(const ops::ClipShape& shape, const Affine2D& t) {
+  // Rectangles as given, even inverted ones: their outline fills all the same.
+  if (const auto* r = std::get_if<ops::ClipRectangle>(&shape)) return t.TransformRect(r->Bounds);
+  if (const auto* r = std::get_if<ops::ClipRoundRect>(&shape)) return t.TransformRect(r->Bounds);
+  const Path* path = nullptr;
+  float grow = 0;
+  if (const auto* p = std::get_if<ops::ClipPath>(&shape)) {
+    path = p->Path.get();
+  } else {
+    const auto& stroke = std::get<ops::ClipStroke>(shape);
+    if (!(stroke.Width > 0)) return {};
+    path = stroke.Path.get();
+    grow = stroke.Width / 2;  // a stroke reaches half its width beside each segment
+  }
+  if (path == nullptr || path->Points().empty()) return {};
+  const Point first = path->Points().front();
+  Rect box{first, first};
+  for (Point q : path->Points()) {
+    box.Min = {std::min(box.Min.X, q.X), std::min(box.Min.Y, q.Y)};
+    box.Max = {std::max(box.Max.X, q.X), std::max(box.Max.Y, q.Y)};
+  }
+  return t.TransformRect(
+      {{box.Min.X - grow, box.Min.Y - grow}, {box.Max.X + grow, box.Max.Y + grow}});
 }
 
 }  // namespace kd::ui

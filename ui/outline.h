@@ -25,5 +25,8 @@ Polygons FillOutline(const Path& path, const Affine2D& t);
 Polygons StrokeOutline(const Path& path, float width, const Affine2D& t);
 /// A rectangle with its corners rounded to radius, as a path.
 Path RoundRectPath(const Rect& r, float radius);
+/// A box holding the outline of `shape` under t, found without flattening:
+/// curves stay within their control points.
+Rect ShapeBounds(const ops::ClipShape& shape, const Affine2D& t);
 
 }  // namespace kd::ui

@@ -8,7 +8,9 @@
 // Each clip on the stack is the intersection of all clips below it: a pixel
 // rectangle and, unless every clip so far was a whole-pixel rectangle, a
 // coverage mask. Paint fills the top clip; uniform areas take a per-colour
-// table, mask edges the general blend.
+// table, mask edges the general blend. A region's redraw keeps each clip's
+// rectangle as a full frame has it, so that masks come out the same, and
+// draws only its part within the region.
 #include "ui/raster.h"
 
 #include <algorithm>
@@ -29,23 +31,10 @@ namespace kd::ui {
 namespace {
 
 struct Clip {
-  ImageRect Bounds;
+  ImageRect Frame;                       // the clip's rectangle in a full frame
+  ImageRect Bounds;                      // Frame within the region drawn
   std::shared_ptr<const ui::Mask> Mask;  // covers Bounds; none: fully covered
 };
-
-ImageRect Intersect(ImageRect a, ImageRect b) {
-  ImageRect r{{std::max(a.Min.X, b.Min.X), std::max(a.Min.Y, b.Min.Y)},
-              {std::min(a.Max.X, b.Max.X), std::min(a.Max.Y, b.Max.Y)}};
-  if (r.Empty()) return {};
-  return r;
-}
-
-ImageRect OuterPixels(const Rect& r) {
-  // Keep huge or infinite bounds within int range.
-  auto clampf = [](float v) { return std::clamp(v, -1e7f, 1e7f); };
-  return {{int(std::floor(clampf(r.Min.X))), int(std::floor(clampf(r.Min.Y)))},
-          {int(std::ceil(clampf(r.Max.X))), int(std::ceil(clampf(r.Max.Y)))}};
-}
 
 bool IsWhole(float v) { return std::fabs(v - std::round(v)) < 1e-4f; }
 
@@ -70,28 +59,34 @@ struct Rasterizer::State : OpVisitor {
       if (IsWhole(tr.Min.X) && IsWhole(tr.Min.Y) && IsWhole(tr.Max.X) && IsWhole(tr.Max.Y)) {
         ImageRect pr{{int(std::round(tr.Min.X)), int(std::round(tr.Min.Y))},
                      {int(std::round(tr.Max.X)), int(std::round(tr.Max.Y))}};
-        clips.push_back({Intersect(parent.Bounds, pr), parent.Mask});
+        clips.push_back({parent.Frame.Intersect(pr), parent.Bounds.Intersect(pr), parent.Mask});
         return;
       }
     }
+    // Outside the region nothing is drawn: spare the flattening.
+    if (parent.Bounds.Intersect(OuterPixels(ShapeBounds(shape, t))).Empty()) {
+      clips.push_back({});
+      return;
+    }
     Polygons poly = Outline(shape, t);
-    ImageRect region = Intersect(parent.Bounds, OuterPixels(poly.Bounds()));
-    if (region.Empty() || poly.Contours.empty()) {
+    const ImageRect frame = parent.Frame.Intersect(OuterPixels(poly.Bounds()));
+    const ImageRect bounds = parent.Bounds.Intersect(frame);
+    if (bounds.Empty() || poly.Contours.empty()) {
       clips.push_back({});
       return;
     }
     auto mask = std::make_shared<Mask>();
-    Rasterize(poly, region, *mask, scratch);
+    RasterizeWindow(poly, frame, bounds, *mask, scratch);
     if (parent.Mask) {
-      for (int y = region.Min.Y; y < region.Max.Y; ++y) {
-        uint8_t* row = &mask->Cov[size_t(y - region.Min.Y) * region.Dx()];
-        for (int x = region.Min.X; x < region.Max.X; ++x) {
-          uint8_t& c = row[x - region.Min.X];
+      for (int y = bounds.Min.Y; y < bounds.Max.Y; ++y) {
+        uint8_t* row = &mask->Cov[size_t(y - bounds.Min.Y) * bounds.Dx()];
+        for (int x = bounds.Min.X; x < bounds.Max.X; ++x) {
+          uint8_t& c = row[x - bounds.Min.X];
           c = uint8_t((c * parent.Mask->At(x, y) + 127) / 255);
         }
       }
     }
-    clips.push_back({region, std::move(mask)});
+    clips.push_back({frame, bounds, std::move(mask)});
   }
 
   static Polygons Outline(const ops::ClipShape& shape, const Affine2D& t) {
@@ -199,7 +194,7 @@ struct Rasterizer::State : OpVisitor {
       const GlyphBitmap& bmp = glyphs.Get(*run.Face, g.Index, px, qx, qy);
       const ImageRect area{{ix + bmp.Left, iy + bmp.Top},
                            {ix + bmp.Left + bmp.Width, iy + bmp.Top + bmp.Height}};
-      const ImageRect r = Intersect(area, clip.Bounds);
+      const ImageRect r = area.Intersect(clip.Bounds);
       for (int y = r.Min.Y; y < r.Max.Y; ++y) {
         const uint8_t* src = &bmp.Cov[size_t(y - area.Min.Y) * bmp.Width + (r.Min.X - area.Min.X)];
         uint8_t* p = PixelAt(r.Min.X, y);
@@ -259,20 +254,27 @@ void Rasterizer::Render(const OpList& ops, ImagePoint size, Color clear, Image& 
   out.Width = size.X;
   out.Height = size.Y;
   out.Pixels.resize(size_t(size.X) * size.Y * 4);
+  RenderRegion(ops, {{0, 0}, size}, clear, out);
+}
+
+void Rasterizer::RenderRegion(const OpList& ops, ImageRect region, Color clear, Image& out) {
+  const ImageRect whole{{0, 0}, {out.Width, out.Height}};
+  region = region.Intersect(whole);
+  if (region.Empty()) return;
   const uint8_t px[4] = {clear.R, clear.G, clear.B, clear.A};
-  uint8_t* dst = out.Pixels.data();
-  const size_t bytes = out.Pixels.size();
-  // Doubling copies fill the frame in a few large moves.
-  if (bytes >= 4) {
-    std::memcpy(dst, px, 4);
-    for (size_t done = 4; done < bytes; done *= 2) {
-      std::memcpy(dst + done, dst, std::min(done, bytes - done));
-    }
+  const size_t stride = size_t(out.Width) * 4, bytes = size_t(region.Dx()) * 4;
+  uint8_t* first = &out.Pixels[size_t(region.Min.Y) * stride + size_t(region.Min.X) * 4];
+  // Doubling copies fill the first row in a few large moves; the other rows
+  // copy it.
+  std::memcpy(first, px, 4);
+  for (size_t done = 4; done < bytes; done *= 2) {
+    std::memcpy(first + done, first, std::min(done, bytes - done));
   }
+  for (int y = 1; y < region.Dy(); ++y) std::memcpy(first + y * stride, first, bytes);
   State& s = *state_;
   s.target = &out;
   s.opaque = clear.A == 255;
-  s.clips.assign(1, Clip{{{0, 0}, size}, nullptr});
+  s.clips.assign(1, Clip{whole, region, nullptr});
   WalkOps(ops, s);
   s.target = nullptr;
 }

@@ -23,6 +23,9 @@ class Rasterizer {
 
   /// Clears `out` to size with `clear`, then draws `ops` into it.
   void Render(const OpList& ops, ImagePoint size, Color clear, Image& out);
+  /// Redraws only `region` of `out`, which keeps its size and every pixel
+  /// outside: the region is cleared and drawn into exactly as Render would.
+  void RenderRegion(const OpList& ops, ImageRect region, Color clear, Image& out);
 
  private:
   struct State;

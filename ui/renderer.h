@@ -3,7 +3,9 @@
 // The frame is drawn on the CPU by the Rasterizer and then handed to the
 // target: on Direct3D 11 copied onto the back buffer of the render-target
 // view, on OpenGL ES uploaded as a texture and drawn as a full-screen quad
-// with the context current on the calling thread.
+// with the context current on the calling thread. Once the target shows a
+// frame, the next is drawn only where its items differ from that frame's,
+// and handed over only where its pixels differ.
 #pragma once
 
 #include <chrono>
@@ -37,8 +39,13 @@ struct FrameStats {
   /// on the same target leaves it as it was, and nothing need be presented.
   bool Changed = true;
   ImageRect Damage;  // the pixels copied to the target
+  ImageRect Drawn;   // the pixels rasterised; empty when no item changed
+  /// Raster: comparing the items, drawing and comparing the pixels drawn;
+  /// Upload: handing them to the target.
   std::chrono::nanoseconds Raster{}, Upload{};
 };
+
+class Presenter;
 
 class Renderer {
  public:
@@ -57,5 +64,8 @@ class Renderer {
   virtual void Forget() = 0;
   virtual FrameStats LastFrame() const = 0;
 };
+
+/// The CPU renderer over `presenter`: New gives it the API's, tests their own.
+std::unique_ptr<Renderer> NewCpuRenderer(std::unique_ptr<Presenter> presenter);
 
 }  // namespace kd::ui
