@@ -102,6 +102,7 @@ def run_dpi(args, dpi, d3d_config):
         exe = args.exe
         work = os.path.join(args.work, "bench")
         goldens = ""
+        wm = False  # the display as given
 
     r = Run(Bench, dpi)
     label = "%d dpi" % dpi
