@@ -164,14 +164,46 @@ Rect ShapeBounds(const ops::ClipShape& shape, const Affine2D& t) {
     grow = stroke.Width / 2;  // a stroke reaches half its width beside each segment
   }
   if (path == nullptr || path->Points().empty()) return {};
-  const Point first = path->Points().front();
+  const Rect box = PathBounds(*path);
+  return t.TransformRect(
+      {{box.Min.X - grow, box.Min.Y - grow}, {box.Max.X + grow, box.Max.Y + grow}});
+}
+
+Rect PathBounds(const Path& path) {
+  if (path.Points().empty()) return {};
+  const Point first = path.Points().front();
   Rect box{first, first};
-  for (Point q : path->Points()) {
+  for (Point q : path.Points()) {
     box.Min = {std::min(box.Min.X, q.X), std::min(box.Min.Y, q.Y)};
     box.Max = {std::max(box.Max.X, q.X), std::max(box.Max.Y, q.Y)};
   }
-  return t.TransformRect(
-      {{box.Min.X - grow, box.Min.Y - grow}, {box.Max.X + grow, box.Max.Y + grow}});
+  return box;
+}
+
+Path GlyphPath(const Face& face, int glyph, Point pen, float scale) {
+  stbtt_vertex* verts = nullptr;
+  const int n = stbtt_GetGlyphShape(&face.Info(), glyph, &verts);
+  Path path;
+  auto at = [&](float x, float y) { return Point{pen.X + x * scale, pen.Y - y * scale}; };
+  for (int i = 0; i < n; ++i) {
+    const stbtt_vertex& v = verts[i];
+    switch (v.type) {
+      case STBTT_vmove:
+        path.MoveTo(at(v.x, v.y));
+        break;
+      case STBTT_vline:
+        path.LineTo(at(v.x, v.y));
+        break;
+      case STBTT_vcurve:
+        path.QuadTo(at(v.cx, v.cy), at(v.x, v.y));
+        break;
+      case STBTT_vcubic:
+        path.CubeTo(at(v.cx, v.cy), at(v.cx1, v.cy1), at(v.x, v.y));
+        break;
+    }
+  }
+  stbtt_FreeShape(&face.Info(), verts);
+  return path;
 }
 
 }  // namespace kd::ui

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "ui/face.h"
 #include "ui/geom.h"
 #include "ui/ops.h"
 
@@ -25,8 +26,14 @@ Polygons FillOutline(const Path& path, const Affine2D& t);
 Polygons StrokeOutline(const Path& path, float width, const Affine2D& t);
 /// A rectangle with its corners rounded to radius, as a path.
 Path RoundRectPath(const Rect& r, float radius);
+/// A box holding every point of the path, control points included: the
+/// curves stay within it. Empty for a path without points.
+Rect PathBounds(const Path& path);
 /// A box holding the outline of `shape` under t, found without flattening:
 /// curves stay within their control points.
 Rect ShapeBounds(const ops::ClipShape& shape, const Affine2D& t);
+/// The outline of glyph `glyph` of `face` as a path in pixels, its origin at
+/// `pen` and y pointing down, at `scale` pixels per font unit.
+Path GlyphPath(const Face& face, int glyph, Point pen, float scale);
 
 }  // namespace kd::ui

@@ -111,27 +111,11 @@ ImageRect GlyphPixels(const Face& face, float pxPerEm, const GlyphRun::Glyph& g,
     return OuterPixels({{pos.X + float(x0) * s - 1, pos.Y - float(y1) * s - 1},
                         {pos.X + float(x1) * s + 1, pos.Y - float(y0) * s + 1}});
   }
-  // Rotated or skewed text fills the outline: bound every point of it,
-  // control points included.
-  stbtt_vertex* verts = nullptr;
-  const int n = stbtt_GetGlyphShape(&face.Info(), g.Index, &verts);
-  Rect r{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
-  auto add = [&](float x, float y) {
-    r.Min = {std::min(r.Min.X, x), std::min(r.Min.Y, y)};
-    r.Max = {std::max(r.Max.X, x), std::max(r.Max.Y, y)};
-  };
-  for (int i = 0; i < n; ++i) {
-    const stbtt_vertex& v = verts[i];
-    add(v.x, v.y);
-    if (v.type == STBTT_vcurve || v.type == STBTT_vcubic) add(v.cx, v.cy);
-    if (v.type == STBTT_vcubic) add(v.cx1, v.cy1);
-  }
-  stbtt_FreeShape(&face.Info(), verts);
-  if (n <= 0) return {};
-  const float s = face.Scale(pxPerEm);
-  const Rect run{{g.Pos.X + r.Min.X * s, g.Pos.Y - r.Max.Y * s},
-                 {g.Pos.X + r.Max.X * s, g.Pos.Y - r.Min.Y * s}};
-  const Rect box = t.TransformRect(run);
+  // Rotated or skewed text fills the outline, the very path the rasteriser
+  // fills: bound every point of it, control points included.
+  const Path path = GlyphPath(face, g.Index, g.Pos, face.Scale(pxPerEm));
+  if (path.Empty()) return {};
+  const Rect box = t.TransformRect(PathBounds(path));
   return OuterPixels({{box.Min.X - 1, box.Min.Y - 1}, {box.Max.X + 1, box.Max.Y + 1}});
 }
 

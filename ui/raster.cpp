@@ -212,28 +212,7 @@ struct Rasterizer::State : OpVisitor {
   void TextOutlines(const GlyphRun& run, const Affine2D& t, Color c) {
     const float scale = run.Face->Scale(run.PxPerEm);
     for (const GlyphRun::Glyph& g : run.Glyphs) {
-      stbtt_vertex* verts = nullptr;
-      int n = stbtt_GetGlyphShape(&run.Face->Info(), g.Index, &verts);
-      Path path;
-      auto at = [&](float x, float y) { return Point{g.Pos.X + x * scale, g.Pos.Y - y * scale}; };
-      for (int i = 0; i < n; ++i) {
-        const stbtt_vertex& v = verts[i];
-        switch (v.type) {
-          case STBTT_vmove:
-            path.MoveTo(at(v.x, v.y));
-            break;
-          case STBTT_vline:
-            path.LineTo(at(v.x, v.y));
-            break;
-          case STBTT_vcurve:
-            path.QuadTo(at(v.cx, v.cy), at(v.x, v.y));
-            break;
-          case STBTT_vcubic:
-            path.CubeTo(at(v.cx, v.cy), at(v.cx1, v.cy1), at(v.x, v.y));
-            break;
-        }
-      }
-      stbtt_FreeShape(&run.Face->Info(), verts);
+      Path path = GlyphPath(*run.Face, g.Index, g.Pos, scale);
       if (path.Empty()) continue;
       PushClip(ops::ClipPath{std::make_shared<const Path>(std::move(path))}, t);
       Paint(c);
