@@ -36,6 +36,19 @@ void Answer(Window& w, FrameEvent& fe) {
   w.Run([] {});
 }
 
+// Asks for a frame and answers it; fails when the window closes instead.
+void AnswerNextFrame(Window& w) {
+  w.Invalidate();
+  for (;;) {
+    WindowEvent e = w.Event();
+    if (auto* next = std::get_if<FrameEvent>(&e)) {
+      Answer(w, *next);
+      return;
+    }
+    ASSERT_FALSE(std::holds_alternative<DestroyEvent>(e)) << "the window closed";
+  }
+}
+
 TEST(WindowFrameTest, DeviceLostWhileRenderingDrawsAgainOnNewObjects) {
   struct Case {
     const char* name;
@@ -75,15 +88,7 @@ TEST(WindowFrameTest, AnOccludedResizeSkipsTheFrameAndResizesAgainNextTime) {
   EXPECT_EQ(stats.presents, 0);
   EXPECT_EQ(stats.refreshes, 1);
   // The next frame, though not a resize, refreshes and draws.
-  w.Invalidate();
-  for (;;) {
-    WindowEvent e = w.Event();
-    if (auto* next = std::get_if<FrameEvent>(&e)) {
-      Answer(w, *next);
-      break;
-    }
-    ASSERT_FALSE(std::holds_alternative<DestroyEvent>(e)) << "the window closed";
-  }
+  ASSERT_NO_FATAL_FAILURE(AnswerNextFrame(w));
   stats = fake.gpu.stats();
   EXPECT_EQ(stats.refreshes, 2);
   EXPECT_EQ(stats.frames, 1);
@@ -104,17 +109,7 @@ TEST(WindowFrameTest, AnUnchangedFrameIsNotPresented) {
   EXPECT_EQ(stats.frames, 1);
   EXPECT_EQ(stats.presents, 1);
   EXPECT_GE(stats.forgets, 1);  // the first frame is a sync frame
-  for (int i = 0; i < 2; ++i) {
-    w.Invalidate();
-    for (;;) {
-      WindowEvent e = w.Event();
-      if (auto* next = std::get_if<FrameEvent>(&e)) {
-        Answer(w, *next);
-        break;
-      }
-      ASSERT_FALSE(std::holds_alternative<DestroyEvent>(e)) << "the window closed";
-    }
-  }
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(AnswerNextFrame(w));
   stats = fake.gpu.stats();
   EXPECT_EQ(stats.frames, 3);
   EXPECT_EQ(stats.presents, 1);
