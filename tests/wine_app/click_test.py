@@ -28,7 +28,8 @@ from Xlib import X, display, error
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_app_test import TITLE, Failed, WineProcess, check, read_png, wait_for  # noqa: E402
+from wine_app_test import (  # noqa: E402
+    TITLE, Failed, WineProcess, check, read_png, require_display_and_wine, wait_for)
 
 WHITE = (255, 255, 255)
 
@@ -400,12 +401,7 @@ def main():
     try:
         if args.wm:
             desktop = Desktop(args.work)
-        elif not os.environ.get("DISPLAY"):
-            raise Failed("no X display (DISPLAY is not set)")
-        if subprocess.run(["xdpyinfo"], capture_output=True).returncode != 0:
-            raise Failed("the X display %s does not answer" % os.environ["DISPLAY"])
-        if not shutil.which("wine") or not os.environ.get("WINEPREFIX"):
-            raise Failed("no Wine (wine or WINEPREFIX missing)")
+        require_display_and_wine()
         {"starts": starts_part, "clicks": lambda a: clicks_part(a, a.dpi), "dpi144": dpi144_part}[args.part](args)
     except Failed as e:
         print("FAIL:", e, flush=True)

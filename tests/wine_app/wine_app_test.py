@@ -51,6 +51,16 @@ def wait_for(what, cond, timeout=30.0, step=0.1):
         time.sleep(step)
 
 
+def require_display_and_wine():
+    """Fails, never skips, without an X display that answers or without Wine."""
+    if not os.environ.get("DISPLAY"):
+        raise Failed("no X display (DISPLAY is not set)")
+    if subprocess.run(["xdpyinfo"], capture_output=True).returncode != 0:
+        raise Failed("the X display %s does not answer" % os.environ["DISPLAY"])
+    if not shutil.which("wine") or not os.environ.get("WINEPREFIX"):
+        raise Failed("no Wine (wine or WINEPREFIX missing)")
+
+
 def winpath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
@@ -682,12 +692,7 @@ def main():
     args = ap.parse_args()
     args.work = os.path.join(args.work, args.scenario)
     try:
-        if not os.environ.get("DISPLAY"):
-            raise Failed("no X display (DISPLAY is not set)")
-        if subprocess.run(["xdpyinfo"], capture_output=True).returncode != 0:
-            raise Failed("the X display %s does not answer" % os.environ["DISPLAY"])
-        if not shutil.which("wine") or not os.environ.get("WINEPREFIX"):
-            raise Failed("no Wine (wine or WINEPREFIX missing)")
+        require_display_and_wine()
         s = Scenario(args)
         scenarios = {"main": main_scenario, "drop": drop_scenario, "fallback": fallback_scenario,
                      "stock": stock_scenario}
