@@ -199,6 +199,7 @@ class Run:
         try:
             return wait_for("the window shows its first frame", shown, timeout=timeout, step=0.01)
         except Failed:
+            p.alive()  # a program that ended says so, with its status
             raise Failed("no first frame at %dx%d (a window of %s shows)" % (self.size + (self.screen.size_of_any(),)))
 
     def click(self, win, point, rng):
