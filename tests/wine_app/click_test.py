@@ -118,6 +118,12 @@ class Program(WineProcess):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    def failure_text(self):
+        """Where to read more: the log's path, and its last lines, since a
+        CI run keeps only what the test prints."""
+        tail = self.log_text().splitlines()[-20:]
+        return "log %s%s" % (self.log_path, "".join("\n  | " + line for line in tail))
+
 
 class Prefix:
     """The test prefix, or a copy of it at another DPI with a persistent
@@ -252,7 +258,7 @@ def starts_part(args):
                 if status != 0:
                     raise Failed("start %d: the program ended with status %d" % (i + 1, status))
             except Failed as e:
-                raise Failed("start %d: %s (log %s)" % (i + 1, e, p.log_path))
+                raise Failed("start %d: %s (%s)" % (i + 1, e, p.failure_text()))
             finally:
                 p.kill()
         check(True, "%d fresh starts each ended by one click on the close button" % args.starts)
