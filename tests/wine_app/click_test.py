@@ -161,6 +161,34 @@ class Prefix:
             subprocess.run(["wineserver", "-k"], env=self.env)
 
 
+def desktop_processes(prefix):
+    """The Wine desktop (explorer.exe /desktop) serving `prefix`, as pids."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                if b"explorer.exe\0/desktop" not in f.read():
+                    continue
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if ("WINEPREFIX=" + prefix).encode() + b"\0" in f.read():
+                    found.append(int(pid))
+        except OSError:
+            pass  # ended meanwhile, or not ours to read
+    return found
+
+
+def wait_desktop_ended(prefix, timeout=10):
+    """Wine's desktop is a process of its own that ends a moment after its
+    last window closes. A program started just as it ends finds no display
+    driver and cannot make a window (Wine's race, any program): a start
+    after a close first lets it end, so that it starts afresh like a user's
+    first start. One that other windows keep open cannot end at this moment
+    either: the wait then gives up."""
+    end = time.time() + timeout
+    while desktop_processes(prefix) and time.time() < end:
+        time.sleep(0.05)
+
+
 class Run:
     def __init__(self, args, dpi):
         self.args, self.dpi = args, dpi
@@ -260,6 +288,7 @@ def starts_part(args):
                 status = p.wait_exit()
                 if status != 0:
                     raise Failed("start %d: the program ended with status %d" % (i + 1, status))
+                wait_desktop_ended(r.prefix.env["WINEPREFIX"])
             except Failed as e:
                 raise Failed("start %d: %s (%s)" % (i + 1, e, p.failure_text()))
             finally:
