@@ -177,16 +177,19 @@ def desktop_processes(prefix):
     return found
 
 
-def wait_desktop_ended(prefix, timeout=10):
-    """Wine's desktop is a process of its own that ends a moment after its
-    last window closes. A program started just as it ends finds no display
-    driver and cannot make a window (Wine's race, any program): a start
-    after a close first lets it end, so that it starts afresh like a user's
-    first start. One that other windows keep open cannot end at this moment
-    either: the wait then gives up."""
+def wait_desktop_ended(prefix, timeout=5):
+    """Wine's desktop is a process of its own that ends a moment after the
+    last program using it. A program started just as it ends finds no
+    display driver and cannot make a window (Wine's race, any program): a
+    start after a close first lets it end, so that it starts afresh like a
+    user's first start. False when it goes on: other programs keep it, and
+    it cannot end under the next start either."""
     end = time.time() + timeout
-    while desktop_processes(prefix) and time.time() < end:
+    while desktop_processes(prefix):
+        if time.time() >= end:
+            return False
         time.sleep(0.05)
+    return True
 
 
 class Run:
@@ -279,6 +282,7 @@ def starts_part(args):
     """Fresh starts, each closed with the window button at its first frame."""
     r = Run(args, 96)
     rng = random.Random(7)
+    desktop_kept = False  # once kept open by others, waiting for its end is pointless
     try:
         for i in range(args.starts):
             p = r.start()
@@ -288,7 +292,8 @@ def starts_part(args):
                 status = p.wait_exit()
                 if status != 0:
                     raise Failed("start %d: the program ended with status %d" % (i + 1, status))
-                wait_desktop_ended(r.prefix.env["WINEPREFIX"])
+                if not desktop_kept:
+                    desktop_kept = not wait_desktop_ended(r.prefix.env["WINEPREFIX"])
             except Failed as e:
                 raise Failed("start %d: %s (%s)" % (i + 1, e, p.failure_text()))
             finally:
