@@ -161,37 +161,6 @@ class Prefix:
             subprocess.run(["wineserver", "-k"], env=self.env)
 
 
-def desktop_processes(prefix):
-    """The Wine desktop (explorer.exe /desktop) serving `prefix`, as pids."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/cmdline" % pid, "rb") as f:
-                if b"explorer.exe\0/desktop" not in f.read():
-                    continue
-            with open("/proc/%s/environ" % pid, "rb") as f:
-                if ("WINEPREFIX=" + prefix).encode() + b"\0" in f.read():
-                    found.append(int(pid))
-        except OSError:
-            pass  # ended meanwhile, or not ours to read
-    return found
-
-
-def wait_desktop_ended(prefix, timeout=5):
-    """Wine's desktop is a process of its own that ends a moment after the
-    last program using it. A program started just as it ends finds no
-    display driver and cannot make a window (Wine's race, any program): a
-    start after a close first lets it end, so that it starts afresh like a
-    user's first start. False when it goes on: other programs keep it, and
-    it cannot end under the next start either."""
-    end = time.time() + timeout
-    while desktop_processes(prefix):
-        if time.time() >= end:
-            return False
-        time.sleep(0.05)
-    return True
-
-
 class Run:
     def __init__(self, args, dpi):
         self.args, self.dpi = args, dpi
@@ -282,7 +251,6 @@ def starts_part(args):
     """Fresh starts, each closed with the window button at its first frame."""
     r = Run(args, 96)
     rng = random.Random(7)
-    desktop_kept = False  # once kept open by others, waiting for its end is pointless
     try:
         for i in range(args.starts):
             p = r.start()
@@ -292,8 +260,6 @@ def starts_part(args):
                 status = p.wait_exit()
                 if status != 0:
                     raise Failed("start %d: the program ended with status %d" % (i + 1, status))
-                if not desktop_kept:
-                    desktop_kept = not wait_desktop_ended(r.prefix.env["WINEPREFIX"])
             except Failed as e:
                 raise Failed("start %d: %s (%s)" % (i + 1, e, p.failure_text()))
             finally:
