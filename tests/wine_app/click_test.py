@@ -133,8 +133,9 @@ class Prefix:
         self.env = dict(base_env)
         self.env["LANG"] = base_env.get("LANG") if "UTF-8" in base_env.get("LANG", "") else "C.UTF-8"
         self.env.pop("KDDEBUG", None)
-        # Wine's own errors too: it ends a program whose X connection fails
-        # with status 1 and, with every channel off, says nothing.
+        # Wine's own errors too: a program it leaves without a display driver
+        # (its desktop ending as the program starts) ends with status 1, and
+        # with every channel off Wine says why nowhere.
         self.env["WINEDEBUG"] = "-all,err+all"
         self.own = own or dpi != 96
         if not self.own:
