@@ -14,6 +14,8 @@
 //   window_frame.cpp       - frames, GPU objects, router wishes, animation
 //   window_decorations.cpp - the fallback title bar
 //   window_callbacks.cpp   - the driver's way back into the Window
+//   window_timer.cpp       - the delayed-redraw timer on a thread of its own
+//   platform_windows.cpp, platform_none.cpp - the default constructor's platform
 #pragma once
 
 #include <atomic>
