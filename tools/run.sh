@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program under Wine with the Wine-hosted
-# conversion library, on $DISPLAY or, without one, on a private Xvfb.
+# Sets up, builds what it starts and starts the program under Wine with the
+# Wine-hosted conversion library, on $DISPLAY or, without one, on a private
+# Xvfb. The tests are left to tools/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "tools/run.sh: building kdconverter.exe and its Wine-hosted conversion library" \
+  "(not the tests), then starting it under Wine"
 tools/setup.sh
+# The Windows preset looks for the Wine-hosted library when it is configured.
 cmake --preset linux
-cmake --build --preset linux
+cmake --build --preset linux --target kdffmpeg_wine
 cmake --preset windows
-cmake --build --preset windows
+cmake --build --preset windows --target kdconverter
 
 exe=build/windows/kdconverter/kdconverter.exe
 source tools/xvfb.sh
