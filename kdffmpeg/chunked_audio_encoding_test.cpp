@@ -31,6 +31,16 @@ namespace fs = std::filesystem;
 
 std::string Media(const std::string& name) { return std::string(KD_TEST_MEDIA_DIR) + "/" + name; }
 
+// Raw A-law recordings long enough for several chunks, their bursts of
+// sound making the encoder switch windows.
+struct Recording {
+  const char* file;
+  int rate;
+  int channels;
+};
+constexpr Recording kRecordings[] = {{"bursts-mono.alaw", 8000, 1},
+                                     {"bursts-stereo.alaw", 16000, 2}};
+
 class ChunkedAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,6 +51,21 @@ class ChunkedAudioTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+
+  /// The test video with `recording` into `outputPath`, the audio encoded
+  /// as `chunking` says.
+  static base::Error Convert(const Recording& recording, const AudioChunking& chunking,
+                             const std::string& outputPath) {
+    ConversionRequest request;
+    request.videoPath = Media("video.h264");
+    request.audioPath = Media(recording.file);
+    request.audioCodec = kAudioALaw;
+    request.sampleRate = recording.rate;
+    request.channels = recording.channels;
+    request.outputPath = outputPath;
+    request.audioChunking = chunking;
+    return RawToMp4(request);
+  }
 
   fs::path dir_;
 };
@@ -63,26 +88,14 @@ std::vector<double> BlockErrors(const std::vector<int16_t>& decoded,
 
 TEST_F(ChunkedAudioTest, SplicedStreamMatchesOnePass) {
   constexpr int64_t kChunkFrames = 23;
-  struct Case {
-    const char* file;
-    int rate;
-    int channels;
-  } cases[] = {{"bursts-mono.alaw", 8000, 1}, {"bursts-stereo.alaw", 16000, 2}};
-  for (const Case& c : cases) {
+  for (const Recording& c : kRecordings) {
     SCOPED_TRACE(c.file);
-    std::string outputs[2];
+    const std::string outputs[2] = {Out("0.mp4"), Out("1.mp4")};
     // One chunk as long as the file is one pass.
     const AudioChunking chunkings[] = {{1, int64_t{1} << 40}, {3, kChunkFrames}};
     for (int i : {0, 1}) {
-      ConversionRequest request;
-      request.videoPath = Media("video.h264");
-      request.audioPath = Media(c.file);
-      request.audioCodec = kAudioALaw;
-      request.sampleRate = c.rate;
-      request.channels = c.channels;
-      request.outputPath = outputs[i] = Out(std::to_string(i) + ".mp4");
-      request.audioChunking = chunkings[i];
-      ASSERT_FALSE(RawToMp4(request)) << i;
+      const base::Error err = Convert(c, chunkings[i], outputs[i]);
+      ASSERT_FALSE(err) << i << ": " << err.text();
     }
     // The same packets at the same times, to the last one's duration.
     auto oneTimes = testing::PacketTimes(outputs[0], "a:0");
@@ -126,25 +139,14 @@ TEST_F(ChunkedAudioTest, SplicedStreamMatchesOnePass) {
 TEST_F(ChunkedAudioTest, TheFileIsTheSameWhateverTheNumberOfWorkers) {
   // The chunks follow from the recording alone: a machine with one core to
   // spare encodes them one after another, a larger one side by side.
-  struct Case {
-    const char* file;
-    int rate;
-    int channels;
-  } cases[] = {{"bursts-mono.alaw", 8000, 1}, {"bursts-stereo.alaw", 16000, 2}};
-  for (const Case& c : cases) {
+  for (const Recording& c : kRecordings) {
     SCOPED_TRACE(c.file);
     std::string bytes[2];
     for (int i : {0, 1}) {
-      ConversionRequest request;
-      request.videoPath = Media("video.h264");
-      request.audioPath = Media(c.file);
-      request.audioCodec = kAudioALaw;
-      request.sampleRate = c.rate;
-      request.channels = c.channels;
-      request.outputPath = Out(std::to_string(i) + ".mp4");
-      request.audioChunking = AudioChunking{i == 0 ? 1 : 4, 23};
-      ASSERT_FALSE(RawToMp4(request)) << i;
-      std::ifstream file(request.outputPath, std::ios::binary);
+      const std::string path = Out(std::to_string(i) + ".mp4");
+      const base::Error err = Convert(c, {i == 0 ? 1 : 4, 23}, path);
+      ASSERT_FALSE(err) << i << ": " << err.text();
+      std::ifstream file(path, std::ios::binary);
       bytes[i].assign(std::istreambuf_iterator<char>(file), {});
     }
     EXPECT_FALSE(bytes[0].empty());

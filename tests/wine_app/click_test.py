@@ -29,9 +29,10 @@ from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_app_test import (  # noqa: E402
-    TITLE, Failed, WineProcess, check, read_png, require_display_and_wine, wait_for)
+    AWAY, CLOSE, MENU, MENU_EN, MENU_RU, SCRIM, TITLE, WHITE, Failed, Program, check, read_png,
+    require_display_and_wine, wait_for)
 
-WHITE = (255, 255, 255)
+LANG_PROBE = (0, 0, 380, 48)  # the toolbar's left half: the language's texts
 
 
 class Screen:
@@ -93,36 +94,6 @@ class Screen:
     def button(self, down):
         xtest.fake_input(self.d, X.ButtonPress if down else X.ButtonRelease, 1)
         self.d.sync()
-
-
-def full_shot(window_id):
-    out = subprocess.run(["import", "-window", str(window_id), "-depth", "8", "ppm:-"], check=True,
-                         capture_output=True)
-    from wine_app_test import Image
-    return Image(out.stdout)
-
-
-class Program(WineProcess):
-    exit_timeout = 20
-
-    def __init__(self, exe_dir, env, log_path, size):
-        super().__init__(exe_dir, env, log_path, cwd=exe_dir)
-        self.size = size
-
-    def alive(self):
-        if self.proc.poll() is not None:
-            raise Failed("the program ended with status %d" % self.proc.returncode)
-        return True
-
-    def log_text(self):
-        with open(self.log_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def failure_text(self):
-        """Where to read more: the log's path, and its last lines, since a
-        CI run keeps only what the test prints."""
-        tail = self.log_text().splitlines()[-20:]
-        return "log %s%s" % (self.log_path, "".join("\n  | " + line for line in tail))
 
 
 class Prefix:
@@ -188,8 +159,8 @@ class Run:
         if debug:
             env["KDDEBUG"] = "1"
         self.starts += 1
-        p = Program(self.app, env, os.path.join(self.work, "run%d.log" % self.starts), self.size)
-        return p
+        return Program(self.app, env, os.path.join(self.work, "run%d.log" % self.starts), cwd=self.app,
+                       exit_timeout=20)
 
     def first_frame(self, p, timeout=30):
         """The window once it shows its first frame: mapped at its size and
@@ -207,10 +178,12 @@ class Run:
                 return None
 
         try:
-            return wait_for("the window shows its first frame", shown, timeout=timeout, step=0.01)
+            win = wait_for("the window shows its first frame at %dx%d" % self.size, shown, timeout=timeout, step=0.01)
         except Failed:
             p.alive()  # a program that ended says so, with its status
             raise Failed("no first frame at %dx%d (a window of %s shows)" % (self.size + (self.screen.size_of_any(),)))
+        p.window = str(win.id)
+        return win
 
     def click(self, win, point, rng):
         """A click as a hand makes it, or as a script does: move, a rest,
@@ -241,13 +214,6 @@ class Run:
         self.prefix.close()
 
 
-# Places at 96 dpi (window pixels); scaled for other DPIs.
-MENU, CLOSE, SCRIM = (646, 24), (736, 24), (100, 450)
-AWAY = (380, 505)  # the empty list: no hover anywhere
-MENU_RU, MENU_EN = (600, 105), (600, 133)
-LANG_PROBE = (0, 0, 380, 48)  # the toolbar's left half: the language's texts
-
-
 def starts_part(args):
     """Fresh starts, each closed with the window button at its first frame."""
     r = Run(args, 96)
@@ -265,7 +231,6 @@ def starts_part(args):
                 raise Failed("start %d: %s (%s)" % (i + 1, e, p.failure_text()))
             finally:
                 p.kill()
-        check(True, "%d fresh starts each ended by one click on the close button" % args.starts)
     finally:
         r.close()
 
@@ -314,7 +279,6 @@ def clicks_part(args, dpi):
                     subprocess.run(["import", "-window", str(win.id), os.path.join(r.work, "lost.png")])
                     raise Failed("lost: %s (screen in %s)" % (what, os.path.join(r.work, "lost.png")))
                 time.sleep(0.005)
-        check(True, "%d clicks at %d dpi, each acted" % (args.clicks, dpi))
         r.click(win, CLOSE, rng)
         check(p.wait_exit() == 0, "the close button ends the program with status 0")
     finally:
@@ -328,16 +292,8 @@ def dpi144_part(args):
     p = r.start(debug=True)
     try:
         win = r.first_frame(p)
-        check(True, "the window is %dx%d pixels" % r.size)
-
-        def settled():
-            a = full_shot(win.id)
-            time.sleep(0.2)
-            b = full_shot(win.id)
-            return b if a.pixels == b.pixels else None
-
-        img = wait_for("the screen settles", settled, timeout=10)
-        subprocess.run(["import", "-window", str(win.id), os.path.join(r.work, "main_144.png")], check=True)
+        img = p.settle()
+        p.shot(os.path.join(r.work, "main_144.png"))
         want = read_png(os.path.join(args.goldens, "main_empty_ru_light_144.png"))
         check((img.width, img.height) == (want.width, want.height), "the screenshot has the golden's size")
         worst = max(abs(a - b) for a, b in zip(img.pixels, want.pixels))

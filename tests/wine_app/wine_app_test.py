@@ -20,9 +20,11 @@ TITLE = "KADMIRA Video Converter"
 
 # Where things are on the screen at 96 dpi (window pixels).
 START, ADD, CLEAR, MENU, MINIMISE, CLOSE = (42, 24), (152, 24), (301, 24), (646, 24), (706, 24), (736, 24)
-MENU_EN, MENU_DARK, MENU_STORAGE = (600, 133), (600, 190), (600, 427)
+MENU_RU, MENU_EN, MENU_DARK, MENU_STORAGE = (600, 105), (600, 133), (600, 190), (600, 427)
 SCRIM = (100, 450)
 AWAY = (380, 505)  # empty list area: no hover anywhere
+
+WHITE = (255, 255, 255)
 
 LIGHT = {"ready": (0x2E, 0x7D, 0x32), "error": (0xE0, 0x31, 0x37), "waiting": (0x8A, 0x6D, 0x00)}
 LIGHT_TEXT = (0x22, 0x24, 0x28)
@@ -108,16 +110,21 @@ def read_png(path):
     return Image(out.stdout)
 
 
-class WineProcess:
-    """kdconverter.exe from `app_dir` under Wine, its output in `log_path`."""
+class Program:
+    """kdconverter.exe from `app_dir` under Wine, its output in `log_path`;
+    `window` the id of its X window once found."""
 
-    exit_timeout = 15
-
-    def __init__(self, app_dir, env, log_path, cwd=None):
-        self.log_path = log_path
+    def __init__(self, app_dir, env, log_path, cwd=None, exit_timeout=15):
+        self.log_path, self.exit_timeout = log_path, exit_timeout
         self.log = open(log_path, "wb")
         self.proc = subprocess.Popen(["wine", os.path.join(app_dir, "kdconverter.exe")], cwd=cwd,
                                      env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = None
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise Failed("the program ended with status %d" % self.proc.returncode)
+        return True
 
     def wait_exit(self, timeout=None):
         try:
@@ -131,13 +138,18 @@ class WineProcess:
             self.proc.wait()
         self.log.close()
 
+    def log_text(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
 
-class Program(WineProcess):
-    """One run of kdconverter.exe under Wine, once its window opens."""
+    def failure_text(self):
+        """Where to read more: the log's path, and its last lines, since a
+        CI run keeps only what the test prints."""
+        tail = self.log_text().splitlines()[-20:]
+        return "log %s%s" % (self.log_path, "".join("\n  | " + line for line in tail))
 
-    def __init__(self, args, env, log_path, cwd=None):
-        super().__init__(args.app, env, log_path, cwd)
-        self.args, self.env = args, env
+    def wait_for_window(self):
+        """The window at 96 dpi, as the scenarios show it."""
         self.window = wait_for("the window opens", self.find_window, timeout=30)
 
     def find_window(self):
@@ -182,11 +194,6 @@ class Program(WineProcess):
         cmd += ["mousemove", "--window", self.window, str(AWAY[0]), str(AWAY[1])]
         subprocess.run(cmd, check=True)
 
-    def window_state(self, action):
-        out = subprocess.run(["wine", self.args.window_state, action], env=self.env,
-                             capture_output=True, text=True)
-        return out.stdout.strip()
-
 
 def row_y(i):
     return 48 + 30 + 34 * i + 17
@@ -218,7 +225,6 @@ class Scenario:
         self.shots = os.path.join(self.work, "shots")
         for d in (self.app, self.inputs, self.out, self.shots):
             os.makedirs(d)
-        args.app = self.app
         shutil.copy(args.exe, os.path.join(self.app, "kdconverter.exe"))
         shutil.copy(os.path.join(args.library_dir, "ffmpeg.dll"), self.app)
         self.ps_log = os.path.join(self.work, "powershell-args.txt")
@@ -287,11 +293,16 @@ class Scenario:
         return calls
 
     def start(self, name, cwd=None):
-        return Program(self.args, self.env, os.path.join(self.work, name + ".log"), cwd)
+        p = Program(self.app, self.env, os.path.join(self.work, name + ".log"), cwd)
+        p.wait_for_window()
+        return p
 
-    def log_text(self, name):
-        with open(os.path.join(self.work, name + ".log"), encoding="utf-8", errors="replace") as f:
-            return f.read()
+    def window_state(self, action):
+        """The window as Windows sees it: "minimized" or "normal", once
+        `action` (query or restore) is done."""
+        out = subprocess.run(["wine", self.args.window_state, action], env=self.env,
+                             capture_output=True, text=True)
+        return out.stdout.strip()
 
     def golden(self, program, name, settle=True):
         img = program.settle() if settle else program.shot()
@@ -372,7 +383,7 @@ def main_scenario(s):
         # draws and takes clicks, and a second Add files opens nothing.
         p.click(ADD, ADD, MENU)
         wait_for("the menu opens while the dialog is open",
-                 lambda: p.shot().at(*SCRIM) != (255, 255, 255), timeout=5)
+                 lambda: p.shot().at(*SCRIM) != WHITE, timeout=5)
         p.click(SCRIM)
         wait_for("the dialog's files are listed",
                  lambda: rows_shown(p.shot(), LIGHT, len(added)) == ["waiting"] * len(added))
@@ -403,7 +414,7 @@ def main_scenario(s):
         want = ["ready"] * len(standard) + ["error"]
         check(rows_shown(img, LIGHT, len(want)) == want, "every row reads Ready, the broken one Error")
         s.mp4_check([(c["name"].rsplit(".", 1)[0] + ".mp4", c) for c in standard])
-        check("broken.avi: unknown input format" in s.log_text("run1"), "the failure is logged")
+        check("broken.avi: unknown input format" in p.log_text(), "the failure is logged")
 
         # The failed row, selected, keeps its name and shows its error text
         # on a line of its own under it, in the Error colour.
@@ -424,14 +435,14 @@ def main_scenario(s):
         wait_for("six long recordings are listed",
                  lambda: rows_shown(p.shot(), LIGHT, 6) == ["waiting"] * 6)
         p.click(START, MINIMISE)
-        wait_for("the window is minimised", lambda: p.window_state("query") == "minimized", timeout=5)
+        wait_for("the window is minimised", lambda: s.window_state("query") == "minimized", timeout=5)
         # Their names are taken by nothing yet: the plain names.
         outs = [os.path.join(s.out, c["name"].rsplit(".", 1)[0] + ".mp4") for c in long]
         wait_for("all six MP4 files are written while minimised",
                  lambda: all(os.path.exists(o) for o in outs) and not any(
                      f.endswith(".tmp") or f.startswith(".") for f in os.listdir(s.out)), timeout=30)
-        check(p.window_state("query") == "minimized", "the window stayed minimised")
-        check(p.window_state("restore") == "normal", "the window is restored")
+        check(s.window_state("query") == "minimized", "the window stayed minimised")
+        check(s.window_state("restore") == "normal", "the window is restored")
         img = wait_idle(p, idle_bar)
         img = p.settle()
         p.shot(os.path.join(s.shots, "minimised_batch_done.png"))
@@ -525,7 +536,7 @@ def drop_scenario(s):
               % (r.returncode, r.stderr.strip()))
         wait_for("the dropped file is listed", lambda: rows_shown(p.shot(), LIGHT, 1) == ["waiting"],
                  timeout=10)
-        check("DndEvent: [%s]" % winpath(dropped) in s.log_text("drop"), "the drop is logged under KDDEBUG")
+        check("DndEvent: [%s]" % winpath(dropped) in p.log_text(), "the drop is logged under KDDEBUG")
         p.click(START)
         img = wait_idle(p, idle_bar)
         img = p.settle()
@@ -667,7 +678,7 @@ def stock_dialogs(s, p, picked, saved):
     def open_menu():
         subprocess.run(["xdotool", "mousemove", "--window", p.window, str(MENU[0]), str(MENU[1]), "sleep", "0.5",
                         "click", "1"], check=True)
-        wait_for("the menu opens", lambda: p.shot().at(*SCRIM) != (255, 255, 255), timeout=10)
+        wait_for("the menu opens", lambda: p.shot().at(*SCRIM) != WHITE, timeout=10)
         return p.settle()
 
     before = open_menu().crop(420, 410, 760, 445)
