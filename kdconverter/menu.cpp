@@ -15,21 +15,21 @@ std::vector<menuItem> UI::menuItems(const texts& t) {
     return menuItem{std::string(label), btn, checked, radio, header};
   };
   return {
-      row(t[6], nullptr, false, false, true),
-      row(t[7], &mnRU, lang != LangEN, true, false),
-      row(t[8], &mnEN, lang == LangEN, true, false),
-      row(t[15], nullptr, false, false, true),
-      row(t[14], &mnDark, dark, true, false),
-      row(t[9], nullptr, false, false, true),
-      row(t[10], &mnAspNone, aspect.empty(), true, false),
-      row(t[11], &mnAsp43, aspect == "4:3", true, false),
-      row(t[12], &mnAsp169, aspect == "16:9", true, false),
-      row(t[13], nullptr, false, false, true),
-      row(t[14], &mnG711, filterG711, true, false),
-      row(t[16], nullptr, false, false, true),
-      row(shortenPath(outputDir, t[17]), &mnStorage, false, false, false),
+      row(t[TextSlot::LanguageHeader], nullptr, false, false, true),
+      row(t[TextSlot::RussianEntry], &mnRU, lang != LangEN, true, false),
+      row(t[TextSlot::EnglishEntry], &mnEN, lang == LangEN, true, false),
+      row(t[TextSlot::DarkThemeHeader], nullptr, false, false, true),
+      row(t[TextSlot::OnEntry], &mnDark, dark, true, false),
+      row(t[TextSlot::AspectHeader], nullptr, false, false, true),
+      row(t[TextSlot::AspectOriginalEntry], &mnAspNone, aspect.empty(), true, false),
+      row(t[TextSlot::Aspect4x3Entry], &mnAsp43, aspect == "4:3", true, false),
+      row(t[TextSlot::Aspect16x9Entry], &mnAsp169, aspect == "16:9", true, false),
+      row(t[TextSlot::G711FilterHeader], nullptr, false, false, true),
+      row(t[TextSlot::OnEntry], &mnG711, filterG711, true, false),
+      row(t[TextSlot::SavePath], nullptr, false, false, true),
+      row(shortenPath(outputDir, t[TextSlot::ChooseFolder]), &mnStorage, false, false, false),
       row(kSeparator, nullptr, false, false, true),
-      row(t[18], &mnAbout, false, false, false),
+      row(t[TextSlot::AboutEntry], &mnAbout, false, false, false),
   };
 }
 

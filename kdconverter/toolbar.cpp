@@ -62,18 +62,22 @@ ui::Dimensions UI::layoutToolbar(ui::LayoutContext ctx, const texts& t) {
     ui::StackGuard clip = ctx.Ops->PushClipRect({{0, 0}, {w, h}});
     ctx.Ops->AddAction(ui::MoveAction);
   }
-  const std::string_view startText = running() ? t[2] : t[1];
+  const std::string_view startText = running() ? t[TextSlot::StopButton] : t[TextSlot::StartButton];
   ui::Inset{7, 7, 10, 10}.Layout(ctx, [&](ui::LayoutContext c) {
     return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}.Layout(
         c, {ui::Rigid([&](ui::LayoutContext b) {
               return primaryButton(b, startBtn, startText, pal.Primary);
             }),
-            ui::Rigid(space(8)),
-            ui::Rigid([&](ui::LayoutContext b) { return toolButton(b, addBtn, t[3]); }),
-            ui::Rigid(space(8)),
-            ui::Rigid([&](ui::LayoutContext b) { return toolButton(b, clearBtn, t[4]); }),
+            ui::Rigid(space(8)), ui::Rigid([&](ui::LayoutContext b) {
+              return toolButton(b, addBtn, t[TextSlot::AddFilesButton]);
+            }),
+            ui::Rigid(space(8)), ui::Rigid([&](ui::LayoutContext b) {
+              return toolButton(b, clearBtn, t[TextSlot::ClearListButton]);
+            }),
             ui::Flexed(1, [](ui::LayoutContext b) { return ui::Dimensions{b.Constraints.Min}; }),
-            ui::Rigid([&](ui::LayoutContext b) { return toolButton(b, menuBtn, t[5]); }),
+            ui::Rigid([&](ui::LayoutContext b) {
+              return toolButton(b, menuBtn, t[TextSlot::MenuButton]);
+            }),
             ui::Rigid(space(12)),
             ui::Rigid([&](ui::LayoutContext b) { return winButton(b, minBtn, 0, false); }),
             ui::Rigid(space(2)),

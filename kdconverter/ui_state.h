@@ -165,7 +165,7 @@ struct UI {
 /// The status colour of a row.
 ui::Color statusColor(const Palette& pal, FileStatus status);
 
-/// The about text: slot 29 with the version and the build date put in.
+/// The about text with the version and the build date put in.
 std::string aboutText(const texts& t);
 
 }  // namespace kd::app
