@@ -11,25 +11,31 @@ constexpr std::string_view kSeparator = "—";
 }  // namespace
 
 std::vector<menuItem> UI::menuItems(const texts& t) {
-  auto row = [](std::string_view label, ui::Clickable* btn, bool checked, bool radio, bool header) {
-    return menuItem{std::string(label), btn, checked, radio, header};
+  auto header = [&](TextSlot label) {
+    return menuItem{.label = std::string(t[label]), .header = true};
+  };
+  auto choice = [&](TextSlot label, ui::Clickable& btn, bool checked) {
+    return menuItem{.label = std::string(t[label]), .btn = &btn, .checked = checked, .radio = true};
+  };
+  auto command = [](std::string_view label, ui::Clickable& btn) {
+    return menuItem{.label = std::string(label), .btn = &btn};
   };
   return {
-      row(t[TextSlot::LanguageHeader], nullptr, false, false, true),
-      row(t[TextSlot::RussianEntry], &mnRU, lang != LangEN, true, false),
-      row(t[TextSlot::EnglishEntry], &mnEN, lang == LangEN, true, false),
-      row(t[TextSlot::DarkThemeHeader], nullptr, false, false, true),
-      row(t[TextSlot::OnEntry], &mnDark, dark, true, false),
-      row(t[TextSlot::AspectHeader], nullptr, false, false, true),
-      row(t[TextSlot::AspectOriginalEntry], &mnAspNone, aspect.empty(), true, false),
-      row(t[TextSlot::Aspect4x3Entry], &mnAsp43, aspect == "4:3", true, false),
-      row(t[TextSlot::Aspect16x9Entry], &mnAsp169, aspect == "16:9", true, false),
-      row(t[TextSlot::G711FilterHeader], nullptr, false, false, true),
-      row(t[TextSlot::OnEntry], &mnG711, filterG711, true, false),
-      row(t[TextSlot::SavePath], nullptr, false, false, true),
-      row(shortenPath(outputDir, t[TextSlot::ChooseFolder]), &mnStorage, false, false, false),
-      row(kSeparator, nullptr, false, false, true),
-      row(t[TextSlot::AboutEntry], &mnAbout, false, false, false),
+      header(TextSlot::LanguageHeader),
+      choice(TextSlot::RussianEntry, mnRU, lang != LangEN),
+      choice(TextSlot::EnglishEntry, mnEN, lang == LangEN),
+      header(TextSlot::DarkThemeHeader),
+      choice(TextSlot::OnEntry, mnDark, dark),
+      header(TextSlot::AspectHeader),
+      choice(TextSlot::AspectOriginalEntry, mnAspNone, aspect.empty()),
+      choice(TextSlot::Aspect4x3Entry, mnAsp43, aspect == "4:3"),
+      choice(TextSlot::Aspect16x9Entry, mnAsp169, aspect == "16:9"),
+      header(TextSlot::G711FilterHeader),
+      choice(TextSlot::OnEntry, mnG711, filterG711),
+      header(TextSlot::SavePath),
+      command(shortenPath(outputDir, t[TextSlot::ChooseFolder]), mnStorage),
+      menuItem{.label = std::string(kSeparator), .header = true},
+      command(t[TextSlot::AboutEntry], mnAbout),
   };
 }
 
