@@ -40,39 +40,38 @@ base::Error convertBV(base::File& input, const RecordingWatch& watch, std::strin
   base::Result<BVHead> head = readBVHead(reader);
   if (!head) return head.error();
 
-  const bool video =
-      (head->streamFlags & kBVFlagVideo) != 0 && (head->videoCodec == 0 || head->videoCodec == 3);
-  const bool audio =
-      (head->streamFlags & kBVFlagAudio) != 0 && head->audioCodec >= 0 && head->audioCodec <= 7;
-  if (!video && !audio) return base::Error::Fail("BV contains no supported streams");
+  if (!head->usableVideo() && !head->usableAudio()) {
+    return base::Error::Fail("BV contains no supported streams");
+  }
+  // The library converts nothing without video, and the header tells so
+  // before a byte of the body is read.
+  if (!head->usableVideo()) {
+    return base::Error::Fail("BV audio-only conversion is not supported by library backend");
+  }
+  const bool audio = head->usableAudio();
 
   base::Result<TempFolder> folder = TempFolder::Create("kdconverter-bv-");
   if (!folder) return folder.error();
-  std::optional<TempFile> videoFile;
+  base::Result<TempFile> videoFile = tempFile(folder->path(), "video-*");
+  if (!videoFile) return videoFile.error();
   std::optional<TempFile> audioFile;
-  if (video) {
-    base::Result<TempFile> file = tempFile(folder->path(), "video-*");
-    if (!file) return file.error();
-    videoFile = std::move(*file);
-  }
   if (audio) {
     base::Result<TempFile> file = tempFile(folder->path(), "audio-*");
     if (!file) return file.error();
     audioFile = std::move(*file);
   }
-  std::optional<BufferedWriter> videoOut;
+  std::optional<BufferedWriter> videoOut(std::in_place, videoFile->file);
   std::optional<BufferedWriter> audioOut;
-  if (videoFile) videoOut.emplace(videoFile->file);
   if (audioFile) audioOut.emplace(audioFile->file);
 
   TimestampRange timestamps;
   uint64_t audioFrames = 0;
   base::Error walk = iterBV(reader, [&](const BVFrameHeader& frame, BVPayload& payload) {
     BufferedWriter* sink = nullptr;
-    if ((frame.type == 1 || frame.type == 2) && videoOut) {
+    if (frame.isVideo()) {
       sink = &*videoOut;
       timestamps.add(frame.timestamp);
-    } else if (frame.type == 0 && audioOut) {
+    } else if (frame.isAudio() && audioOut) {
       sink = &*audioOut;
       ++audioFrames;
     }
@@ -84,10 +83,8 @@ base::Error convertBV(base::File& input, const RecordingWatch& watch, std::strin
   if (timestamps.count == 0 && audioFrames == 0) {
     return base::Error::Fail("BV contains no frames");
   }
-  if (videoFile) {
-    if (auto err = videoOut->flush()) return err;
-    if (auto err = videoFile->file.Close()) return err;
-  }
+  if (auto err = videoOut->flush()) return err;
+  if (auto err = videoFile->file.Close()) return err;
   if (audioFile) {
     if (auto err = audioOut->flush()) return err;
     if (auto err = audioFile->file.Close()) return err;
@@ -97,9 +94,6 @@ base::Error convertBV(base::File& input, const RecordingWatch& watch, std::strin
   videoOut.reset();
   audioOut.reset();
   const double frameRate = bvFrameRate(timestamps.count, timestamps.first, timestamps.last);
-  if (!video) {
-    return base::Error::Fail("BV audio-only conversion is not supported by library backend");
-  }
   // The streams are taken; from here on the library reads only them.
   if (auto err = watch.check()) return err;
   return callLibrary(bvLibraryCall(videoFile->path, head->videoCodec, frameRate,

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t count = 0, first = UINT64_MAX, last = 0, payloadBytes = 0;
   kd::base::Error walk = iterBV(reader, [&](const BVFrameHeader& frame, BVPayload& payload) {
     if (frame.payloadSize > kBVMaxPayload) __builtin_trap();
-    if (frame.type == 0) return payload.skip();
+    if (frame.isAudio()) return payload.skip();
     uint64_t got = 0;
     kd::base::Error err = payload.forEachChunk([&](std::span<const uint8_t> chunk) {
       got += chunk.size();

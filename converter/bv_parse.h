@@ -34,18 +34,45 @@ inline constexpr uint32_t kBVMaxPayload = 0x10000000;  // 256 MiB
 inline constexpr uint8_t kBVFlagVideo = 1;
 inline constexpr uint8_t kBVFlagAudio = 2;
 
+// The header's video codecs; any other value is no usable video.
+inline constexpr int32_t kBVVideoH264 = 0;
+inline constexpr int32_t kBVVideoH265 = 3;
+// The header's usable audio codecs, a range the library takes unchanged.
+inline constexpr int32_t kBVAudioCodecFirst = 0;
+inline constexpr int32_t kBVAudioCodecLast = 7;
+
+// Frame types: audio, and video in two kinds (key frames and the rest) that
+// the demultiplexer takes alike; any other type is skipped.
+inline constexpr uint8_t kBVFrameAudio = 0;
+inline constexpr uint8_t kBVFrameVideoKey = 1;
+inline constexpr uint8_t kBVFrameVideoOther = 2;
+
 struct BVHead {
   uint8_t streamFlags = 0;   // kBVFlagVideo, kBVFlagAudio
-  int32_t videoCodec = 0;    // 0 H.264, 3 H.265
-  int32_t audioCodec = 0;    // 0..7 usable
+  int32_t videoCodec = 0;    // kBVVideoH264, kBVVideoH265 or unusable
+  int32_t audioCodec = 0;    // usable from kBVAudioCodecFirst to kBVAudioCodecLast
   int32_t sampleRate = 0;    // 0 or negative stands for 8000
   int32_t channelsFlag = 0;  // not 0: two channels
+
+  /// Whether the file announces video in a codec the library takes.
+  bool usableVideo() const {
+    return (streamFlags & kBVFlagVideo) != 0 &&
+           (videoCodec == kBVVideoH264 || videoCodec == kBVVideoH265);
+  }
+  /// Whether the file announces audio in a codec the library takes.
+  bool usableAudio() const {
+    return (streamFlags & kBVFlagAudio) != 0 && audioCodec >= kBVAudioCodecFirst &&
+           audioCodec <= kBVAudioCodecLast;
+  }
 };
 
 struct BVFrameHeader {
-  uint8_t type = 0;  // 1, 2 video; 0 audio; others skipped
+  uint8_t type = 0;  // kBVFrameAudio, kBVFrameVideoKey, kBVFrameVideoOther or skipped
   uint32_t payloadSize = 0;
   uint64_t timestamp = 0;  // milliseconds
+
+  bool isVideo() const { return type == kBVFrameVideoKey || type == kBVFrameVideoOther; }
+  bool isAudio() const { return type == kBVFrameAudio; }
 };
 
 /// Decodes a file header; fails on a wrong magic.

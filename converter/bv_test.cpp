@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/environment.h"
+#include "base/filesystem.h"
+#include "base/path.h"
 #include "converter/converter.h"
 #include "converter/paths.h"
 #include "converter/test_support.h"
@@ -27,7 +30,7 @@ TEST(BVTest, FrameHeaderLimitsAndFrameRate) {
   } sizes[] = {{0, true}, {268435456, true}, {268435457, false}, {0xFFFFFFFF, false}};
   for (const auto& c : sizes) {
     SCOPED_TRACE(c.size);
-    const Bytes header = BVFrame(1, 0, {}, c.size);
+    const Bytes header = BVFrame(kBVFrameVideoKey, 0, {}, c.size);
     base::Result<BVFrameHeader> decoded =
         decodeBVFrameHeader(std::span<const uint8_t, kBVFrameHeaderSize>(header.data(), 24));
     EXPECT_EQ(decoded.ok(), c.ok);
@@ -58,13 +61,13 @@ class BVConvertTest : public testing::EngineTest {};
 
 TEST_F(BVConvertTest, DamagedFilesFailWithTheirKind) {
   const Bytes head = BVHeader({});
-  const Bytes video = BVFrame(1, 0, kPayload);
+  const Bytes video = BVFrame(kBVFrameVideoKey, 0, kPayload);
   BVHeaderFields videoOnlyCodec1;
   videoOnlyCodec1.videoCodec = 1;
-  videoOnlyCodec1.streamFlags = 1;
+  videoOnlyCodec1.streamFlags = kBVFlagVideo;
   BVHeaderFields badAudio;
-  badAudio.streamFlags = 2;
-  badAudio.audioCodec = 8;
+  badAudio.streamFlags = kBVFlagAudio;
+  badAudio.audioCodec = kBVAudioCodecLast + 1;
   BVHeaderFields wrongMagic;
   wrongMagic.magic = 0x20151106;
   Bytes shortHead(head.begin(), head.begin() + 63);
@@ -87,14 +90,19 @@ TEST_F(BVConvertTest, DamagedFilesFailWithTheirKind) {
       {"frame header cut", Join({head, video, Bytes(23, 0x10)}), "unexpected EOF"},
       {"one stray byte", Join({head, video, Bytes{0x10}}), "unexpected EOF"},
       {"bad frame magic", Join({head, badFrameMagic}), "bad BV frame magic"},
-      {"too large", Join({head, BVFrame(1, 0, {}, 268435457)}), "BV frame too large"},
-      {"payload missing", Join({head, BVFrame(1, 0, {}, 10)}), "EOF"},
-      {"payload cut", Join({head, BVFrame(1, 0, {1, 2, 3}, 10)}), "unexpected EOF"},
+      {"too large", Join({head, BVFrame(kBVFrameVideoKey, 0, {}, 268435457)}),
+       "BV frame too large"},
+      {"payload missing", Join({head, BVFrame(kBVFrameVideoKey, 0, {}, 10)}), "EOF"},
+      {"payload cut", Join({head, BVFrame(kBVFrameVideoKey, 0, {1, 2, 3}, 10)}), "unexpected EOF"},
       {"only skipped frames", Join({head, BVFrame(7, 0, kPayload)}), "BV contains no frames"},
-      {"video dropped, audio kept", Join({BVHeader(codec1WithAudio), video, BVFrame(0, 0, {1})}),
+      // Audio alone is refused by the header, whatever the body holds.
+      {"video dropped, audio kept",
+       Join({BVHeader(codec1WithAudio), video, BVFrame(kBVFrameAudio, 0, {1})}),
        "BV audio-only conversion is not supported by library backend"},
       {"video dropped, no audio", Join({BVHeader(codec1WithAudio), video}),
-       "BV contains no frames"},
+       "BV audio-only conversion is not supported by library backend"},
+      {"video dropped, body damaged", Join({BVHeader(codec1WithAudio), badFrameMagic}),
+       "BV audio-only conversion is not supported by library backend"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +113,40 @@ TEST_F(BVConvertTest, DamagedFilesFailWithTheirKind) {
   // Nothing can be read at all.
   EXPECT_EQ(Convert(Write("magic-only.bv", {0x05, 0x11, 0x15, 0x20}), WorkPath("o.mp4"), {}),
             base::Error::Fail("unexpected EOF"));
+}
+
+// The header's refusals need no temporary folder: where none can be made,
+// they still come with their own texts.
+TEST_F(BVConvertTest, HeaderRefusalsComeBeforeAnyTemporaryFolder) {
+  BVHeaderFields audioOnly;
+  audioOnly.videoCodec = 1;
+  BVHeaderFields noStreams;
+  noStreams.streamFlags = 0;
+  const Bytes frames =
+      Join({BVFrame(kBVFrameVideoKey, 0, kPayload), BVFrame(kBVFrameAudio, 0, {1})});
+  const std::string missing = base::JoinPath(temp_, "missing");
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) ASSERT_FALSE(base::SetEnv(name, missing));
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* error;
+  } cases[] = {
+      {"audio only", Join({BVHeader(audioOnly), frames}),
+       "BV audio-only conversion is not supported by library backend"},
+      {"no supported streams", Join({BVHeader(noStreams), frames}),
+       "BV contains no supported streams"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bvConvert(Write("refused.bv", c.file), WorkPath("out.mp4"), "", false),
+              base::Error::Fail(c.error));
+  }
+  // A file the header lets through needs the folder, and fails for the lack.
+  base::Error err =
+      bvConvert(Write("usable.bv", Join({BVHeader({}), frames})), WorkPath("out.mp4"), "", false);
+  EXPECT_TRUE(err);
+  for (const auto& c : cases) EXPECT_NE(err.text(), c.error);
+  EXPECT_FALSE(base::IsDirectory(missing));
 }
 
 TEST_F(BVConvertTest, RealRecordingReachesTheLibraryWhole) {
@@ -166,8 +208,9 @@ TEST_F(BVConvertTest, HeaderValuesBecomeLibraryArguments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = Join(
-        {BVHeader(c.head), BVFrame(2, 10, kPayload), BVFrame(0, 0, {9, 9}), BVFrame(1, 1011, {})});
+    const Bytes file =
+        Join({BVHeader(c.head), BVFrame(kBVFrameVideoOther, 10, kPayload),
+              BVFrame(kBVFrameAudio, 0, {9, 9}), BVFrame(kBVFrameVideoKey, 1011, {})});
     base::Error err = Convert(Write("args.bv", file), WorkPath("out.mp4"), {});
     ASSERT_FALSE(err) << err.text();
     const auto record = Record();
@@ -188,7 +231,7 @@ TEST_F(BVConvertTest, HeaderValuesBecomeLibraryArguments) {
 }
 
 TEST_F(BVConvertTest, VideoSelectedButOnlyAudioFramesGivesAnEmptyVideo) {
-  const Bytes file = Join({BVHeader({}), BVFrame(0, 0, {1, 2})});
+  const Bytes file = Join({BVHeader({}), BVFrame(kBVFrameAudio, 0, {1, 2})});
   base::Error err = Convert(Write("audio.bv", file), WorkPath("out.mp4"), {});
   ASSERT_FALSE(err) << err.text();
   EXPECT_EQ(Record().at("fps"), "25");

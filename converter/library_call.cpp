@@ -1,16 +1,10 @@
 // library_call.cpp - each path's library arguments.
 #include "converter/library_call.h"
 
+#include "converter/bv_parse.h"
 #include "converter/library.h"
 
 namespace kd::converter {
-
-namespace {
-
-// The BV header's video codec numbers.
-constexpr int32_t kBVVideoH265 = 3;
-
-}  // namespace
 
 LibraryCall bvLibraryCall(std::string_view videoPath, int32_t headVideoCodec, double frameRate,
                           std::string_view audioPath, int32_t headAudioCodec,

@@ -6,7 +6,7 @@
 namespace kd::app {
 
 std::string aboutText(const texts& t) {
-  std::string out(t[29]);
+  std::string out(t[TextSlot::AboutText]);
   const std::string_view values[] = {version, buildDate};
   size_t from = 0;
   for (std::string_view v : values) {

@@ -14,7 +14,7 @@ namespace kd::app {
 class shellWindow final : public windowControl {
  public:
   explicit shellWindow(shell::Window& w) : w_(w) {}
-  void Perform(uint32_t actions) override { w_.Perform(actions); }
+  void Perform(ui::WindowAction actions) override { w_.Perform(actions); }
   void Invalidate() override { w_.Invalidate(); }
 
  private:

@@ -30,7 +30,7 @@ void UI::doAddFiles() {
   dialogActive = true;
   addResult = std::make_shared<AddResultQueue>(1);
   startDialog(dialogs, addResult, win,
-              [open = dialogs.openFiles, title = std::string(tr(lang)[30]),
+              [open = dialogs.openFiles, title = std::string(tr(lang)[TextSlot::OpenFilesTitle]),
                initial = lastAddedFolder] { return open(title, initial); });
 }
 
@@ -39,7 +39,7 @@ void UI::doChooseStorage() {
   dialogActive = true;
   folderResult = std::make_shared<FolderResultQueue>(1);
   startDialog(dialogs, folderResult, win,
-              [open = dialogs.openFolder, description = std::string(tr(lang)[16]),
+              [open = dialogs.openFolder, description = std::string(tr(lang)[TextSlot::SavePath]),
                initial = outputDir] { return open(description, initial); });
 }
 

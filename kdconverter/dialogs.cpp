@@ -1,6 +1,9 @@
-// dialogs.cpp - the dialog scripts and the texts they are built from.
+// dialogs.cpp - the dialog scripts, the texts they are built from, and the
+// choice between PowerShell and the system's own dialogs.
 #include "kdconverter/dialogs.h"
 
+#include "base/log.h"
+#include "kdconverter/log.h"
 #include "kdconverter/text.h"
 
 namespace kd::app {
@@ -125,28 +128,47 @@ std::optional<std::string_view> scriptOutput(std::string_view output) {
   return before;
 }
 
-std::vector<std::string> openFileDialog(const std::string& title, const std::string& initialFolder,
-                                        powerShellStatus& powerShell) {
-  if (!powerShell.missing() && havePowerShell()) {
-    const psResult r = runPS(withEndLine(openFileScript(title)));
-    if (!r.ok) return {};
-    if (const std::optional<std::string_view> out = scriptOutput(r.output)) return splitLines(*out);
-    powerShell.setMissing();
+namespace {
+
+// The script's output through PowerShell; none when PowerShell is missing,
+// cannot be started, fails, or does not run the script to its end. Each of
+// these sends this dialog and every later one of the run to the system's own.
+std::optional<std::string> runThroughPowerShell(const std::string& script,
+                                                powerShellStatus& powerShell,
+                                                const dialogSystem& system) {
+  if (powerShell.missing() || !system.powerShellPresent()) return std::nullopt;
+  base::Result<std::string> r = system.runScript(withEndLine(script));
+  std::string why;
+  if (!r) {
+    why = r.error().text();
+  } else if (const std::optional<std::string_view> out = scriptOutput(*r)) {
+    return std::string(*out);
+  } else {
+    why = "the script printed no end line";
   }
-  return systemFileDialog(title, initialFolder);
+  powerShell.setMissing();
+  if (debugLogging()) base::Log("PowerShell counts as missing: " + why);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> openFileDialog(const std::string& title, const std::string& initialFolder,
+                                        powerShellStatus& powerShell, const dialogSystem& system) {
+  if (const std::optional<std::string> out =
+          runThroughPowerShell(openFileScript(title), powerShell, system)) {
+    return splitLines(*out);
+  }
+  return system.fileDialog(title, initialFolder);
 }
 
 std::string openFolderDialog(const std::string& description, const std::string& initial,
-                             powerShellStatus& powerShell) {
-  if (!powerShell.missing() && havePowerShell()) {
-    const psResult r = runPS(withEndLine(openFolderScript(description, initial)));
-    if (!r.ok) return {};
-    if (const std::optional<std::string_view> out = scriptOutput(r.output)) {
-      return std::string(trimSpace(*out));
-    }
-    powerShell.setMissing();
+                             powerShellStatus& powerShell, const dialogSystem& system) {
+  if (const std::optional<std::string> out =
+          runThroughPowerShell(openFolderScript(description, initial), powerShell, system)) {
+    return std::string(trimSpace(*out));
   }
-  return systemFolderDialog(description, initial);
+  return system.folderDialog(description, initial);
 }
 
 }  // namespace kd::app

@@ -3,21 +3,25 @@
 //
 // Each script ends by printing a fixed line, so a powershell.exe that does
 // not run scripts (Wine's own prints nothing) is told from a dialog the user
-// cancelled. Where there is no working PowerShell the system's own dialogs
-// stand in, with the same results. Each call blocks its thread until the
-// dialog closes; a cancel and a failure both give nothing.
+// cancelled. A PowerShell that cannot be started or fails counts as missing
+// too. Where there is no working PowerShell the system's own dialogs stand
+// in, with the same results; under KDDEBUG the reason is logged. Each call
+// blocks its thread until the dialog closes; a cancel gives nothing.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+
 namespace kd::app {
 
-/// Whether this run's PowerShell turned out not to run the scripts; once it
-/// has, every later dialog goes to the system's own at once.
+/// Whether this run's PowerShell turned out missing or not to run the
+/// scripts; once it has, every later dialog goes to the system's own at once.
 class powerShellStatus {
  public:
   bool missing() const { return missing_.load(); }
@@ -27,23 +31,10 @@ class powerShellStatus {
   std::atomic<bool> missing_{false};
 };
 
-/// The chosen files in the dialog's order; none after a cancel or failure.
-/// `initialFolder` is where the system's own dialog opens ("" for its
-/// default); the PowerShell dialog keeps its own.
-std::vector<std::string> openFileDialog(const std::string& title, const std::string& initialFolder,
-                                        powerShellStatus& powerShell);
-/// The chosen folder; "" after a cancel or failure. An empty `initial`
-/// opens without a preset folder.
-std::string openFolderDialog(const std::string& description, const std::string& initial,
-                             powerShellStatus& powerShell);
-
-/// Runs the script and returns its standard output as UTF-8 text; false
-/// when PowerShell could not start or ended with a non-zero status.
-struct psResult {
-  std::string output;
-  bool ok = false;
-};
-psResult runPS(const std::string& script);
+/// Runs the script and returns its standard output as UTF-8 text; fails,
+/// with the reason, when PowerShell could not start or ended with a non-zero
+/// status.
+base::Result<std::string> runPS(const std::string& script);
 
 /// Gives the calling thread the user's preferred interface languages.
 void inheritUserUILang();
@@ -56,6 +47,28 @@ bool havePowerShell();
 std::vector<std::string> systemFileDialog(const std::string& title,
                                           const std::string& initialFolder);
 std::string systemFolderDialog(const std::string& description, const std::string& initial);
+
+/// What the dialogs take from the system, in one table that tests replace.
+struct dialogSystem {
+  std::function<bool()> powerShellPresent = app::havePowerShell;
+  std::function<base::Result<std::string>(const std::string& script)> runScript = app::runPS;
+  std::function<std::vector<std::string>(const std::string& title,
+                                         const std::string& initialFolder)>
+      fileDialog = app::systemFileDialog;
+  std::function<std::string(const std::string& description, const std::string& initial)>
+      folderDialog = app::systemFolderDialog;
+};
+
+/// The chosen files in the dialog's order; none after a cancel or failure.
+/// `initialFolder` is where the system's own dialog opens ("" for its
+/// default); the PowerShell dialog keeps its own.
+std::vector<std::string> openFileDialog(const std::string& title, const std::string& initialFolder,
+                                        powerShellStatus& powerShell,
+                                        const dialogSystem& system = {});
+/// The chosen folder; "" after a cancel or failure. An empty `initial`
+/// opens without a preset folder.
+std::string openFolderDialog(const std::string& description, const std::string& initial,
+                             powerShellStatus& powerShell, const dialogSystem& system = {});
 
 /// The two dialog scripts.
 std::string openFileScript(std::string_view title);

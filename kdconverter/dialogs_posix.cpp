@@ -3,7 +3,9 @@
 
 namespace kd::app {
 
-psResult runPS(const std::string&) { return {}; }
+base::Result<std::string> runPS(const std::string&) {
+  return base::Error::Fail("no PowerShell outside Windows");
+}
 void inheritUserUILang() {}
 bool havePowerShell() { return false; }
 std::vector<std::string> systemFileDialog(const std::string&, const std::string&) { return {}; }

@@ -1,9 +1,13 @@
 // dialogs_test.cpp - the dialog scripts, the quoting that carries them to
-// PowerShell intact, and the reading of their output.
+// PowerShell intact, the reading of their output, and when the system's own
+// dialogs stand in.
 #include "kdconverter/dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "base/environment.h"
 #include "kdconverter/text.h"
 
 namespace kd::app {
@@ -101,6 +105,170 @@ TEST(ScriptOutput, WhatTheScriptPrintedBeforeItsEndLine) {
 TEST(Scripts, PowerShellGetsTheScriptFollowedByTheEndLine) {
   const std::string script = openFolderScript("Save path", "C:\\");
   EXPECT_EQ(withEndLine(script), script + "; '<kdconverter dialog end>'");
+}
+
+// The system's part of the dialogs, scripted: whether powershell.exe is
+// there, what running it gives, and which system dialogs were shown.
+struct systemStandIn {
+  bool present = true;
+  base::Result<std::string> reply = std::string();
+  std::vector<std::string> scripts = {};  // as PowerShell was given them
+  std::vector<std::string> shown = {};    // the system's dialogs, in order
+
+  dialogSystem table() {
+    return {.powerShellPresent = [this] { return present; },
+            .runScript =
+                [this](const std::string& script) {
+                  scripts.push_back(script);
+                  return reply;
+                },
+            .fileDialog =
+                [this](const std::string& title, const std::string& folder) {
+                  shown.push_back("files: " + title + " in " + folder);
+                  return std::vector<std::string>{"C:\\system.avi"};
+                },
+            .folderDialog =
+                [this](const std::string& description, const std::string& initial) {
+                  shown.push_back("folder: " + description + " in " + initial);
+                  return std::string("C:\\system");
+                }};
+  }
+};
+
+// Sets KDDEBUG for the scope, and takes what is logged meanwhile.
+class debugLog {
+ public:
+  explicit debugLog(bool on) {
+    EXPECT_FALSE(on ? base::SetEnv("KDDEBUG", "1") : base::UnsetEnv("KDDEBUG"));
+    testing::internal::CaptureStderr();
+  }
+  ~debugLog() {
+    if (!taken_) (void)take();
+  }
+  std::string take() {
+    taken_ = true;
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(base::UnsetEnv("KDDEBUG"));
+    return text;
+  }
+
+ private:
+  bool taken_ = false;
+};
+
+TEST(OpenFileDialog, PowerShellOrTheSystemsOwn) {
+  const std::string end(kScriptEndLine);
+  const std::string systemDialog = "files: Select files to convert in D:\\last";
+  struct Case {
+    const char* name;
+    bool present;
+    base::Result<std::string> reply;
+    std::vector<std::string> paths;
+    bool systemShown;
+    const char* logged;  // why PowerShell counts as missing; none: it does not
+  } cases[] = {
+      {"no powershell.exe", false, std::string(), {"C:\\system.avi"}, true, nullptr},
+      {"a choice",
+       true,
+       "C:\\a.avi\r\nD:\\b c.rkd\r\n" + end + "\r\n",
+       {"C:\\a.avi", "D:\\b c.rkd"},
+       false,
+       nullptr},
+      {"cancel", true, end + "\r\n", {}, false, nullptr},
+      {"runs no script",
+       true,
+       std::string(),
+       {"C:\\system.avi"},
+       true,
+       "the script printed no end line"},
+      {"cannot start",
+       true,
+       base::Error::Fail("CreateProcess C:\\ps.exe: Access is denied."),
+       {"C:\\system.avi"},
+       true,
+       "CreateProcess C:\\ps.exe: Access is denied."},
+      {"fails",
+       true,
+       base::Error::Fail("C:\\ps.exe ended with status 1"),
+       {"C:\\system.avi"},
+       true,
+       "C:\\ps.exe ended with status 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    systemStandIn system{.present = c.present, .reply = c.reply};
+    powerShellStatus powerShell;
+    debugLog log(true);
+    EXPECT_EQ(openFileDialog("Select files to convert", "D:\\last", powerShell, system.table()),
+              c.paths);
+    const std::string logged = log.take();
+    EXPECT_EQ(system.shown,
+              c.systemShown ? std::vector<std::string>{systemDialog} : std::vector<std::string>{});
+    EXPECT_EQ(system.scripts.size(), c.present ? 1u : 0u);
+    EXPECT_EQ(powerShell.missing(), c.logged != nullptr);
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(
+          logged.ends_with(std::string(" PowerShell counts as missing: ") + c.logged + "\n"))
+          << logged;
+      EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
+    } else {
+      EXPECT_EQ(logged, "");
+    }
+  }
+  // PowerShell is given the dialog's script, followed by the end line.
+  systemStandIn system;
+  powerShellStatus powerShell;
+  (void)openFileDialog("Select files to convert", "", powerShell, system.table());
+  EXPECT_EQ(system.scripts,
+            std::vector<std::string>{withEndLine(openFileScript("Select files to convert"))});
+}
+
+TEST(OpenFolderDialog, PowerShellOrTheSystemsOwn) {
+  const std::string end(kScriptEndLine);
+  struct Case {
+    const char* name;
+    base::Result<std::string> reply;
+    const char* folder;
+    bool systemShown;
+  } cases[] = {
+      {"a choice", " C:\\Видео O'Neil \r\n" + end + "\r\n", "C:\\Видео O'Neil", false},
+      {"cancel", end, "", false},
+      {"runs no script", std::string(), "C:\\system", true},
+      {"fails", base::Error::Fail("C:\\ps.exe ended with status 1"), "C:\\system", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    systemStandIn system{.reply = c.reply};
+    powerShellStatus powerShell;
+    EXPECT_EQ(openFolderDialog("Save path", "D:\\out", powerShell, system.table()), c.folder);
+    EXPECT_EQ(system.scripts,
+              std::vector<std::string>{withEndLine(openFolderScript("Save path", "D:\\out"))});
+    EXPECT_EQ(system.shown, c.systemShown ? std::vector<std::string>{"folder: Save path in D:\\out"}
+                                          : std::vector<std::string>{});
+    EXPECT_EQ(powerShell.missing(), c.systemShown);
+  }
+}
+
+TEST(OpenFileDialog, AFailedPowerShellIsNotAskedAgainInTheRun) {
+  systemStandIn system{.reply = base::Error::Fail("CreateProcess C:\\ps.exe: Access is denied.")};
+  powerShellStatus powerShell;
+  {
+    debugLog log(false);
+    EXPECT_EQ(openFileDialog("Select files to convert", "", powerShell, system.table()),
+              std::vector<std::string>{"C:\\system.avi"});
+    EXPECT_EQ(log.take(), "") << "logged without KDDEBUG";
+  }
+  // Later dialogs of both kinds go to the system's own at once, silently.
+  system.reply = std::string(kScriptEndLine);
+  debugLog log(true);
+  EXPECT_EQ(openFolderDialog("Save path", "", powerShell, system.table()), "C:\\system");
+  EXPECT_EQ(openFileDialog("Select files to convert", "", powerShell, system.table()),
+            std::vector<std::string>{"C:\\system.avi"});
+  EXPECT_EQ(log.take(), "");
+  EXPECT_EQ(system.scripts.size(), 1u);
+  EXPECT_EQ(system.shown,
+            (std::vector<std::string>{"files: Select files to convert in ", "folder: Save path in ",
+                                      "files: Select files to convert in "}));
 }
 
 // Splits a command line as the C runtime and CommandLineToArgvW do (for the

@@ -15,6 +15,7 @@
 #include "base/com_ref.h"
 #include "base/handle_windows.h"
 #include "base/module_windows.h"
+#include "base/os_error.h"
 #include "base/utf.h"
 #include "kdconverter/dialogs.h"
 #include "kdconverter/text.h"
@@ -180,23 +181,26 @@ bool havePowerShell() {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-psResult runPS(const std::string& script) {
+base::Result<std::string> runPS(const std::string& script) {
   // The dialog thread is one system thread for its whole life, so the
   // languages set here are those of the thread that starts the process.
   inheritUserUILang();
   const std::wstring exe = powershellExe();
-  if (exe.empty()) return {};
+  if (exe.empty()) return base::Error::Fail("no system folder for powershell.exe");
+  const std::string exeName = base::WideToUtf8(exe);
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    return base::Error::Fail("CreatePipe: " + base::SystemErrorText(base::LastSystemError()));
+  }
   base::WinHandle reader(readEnd), writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   // Standard input and error go nowhere: only the output is read.
   base::WinHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                   nullptr));
-  if (!nul) return {};
+  if (!nul) return base::PathError("CreateFile", "NUL", base::LastSystemError());
 
   inheritList inherited({writeEnd, nul.Get()});
   STARTUPINFOEXW si{};
@@ -210,13 +214,12 @@ psResult runPS(const std::string& script) {
   DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
   if (si.lpAttributeList != nullptr) flags |= EXTENDED_STARTUPINFO_PRESENT;
 
-  std::wstring commandLine =
-      base::Utf8ToWide(windowsCommandLine({base::WideToUtf8(exe), "-NoProfile", "-STA", "-Command",
-                                           "[void](Get-UICulture); " + script}));
+  std::wstring commandLine = base::Utf8ToWide(windowsCommandLine(
+      {exeName, "-NoProfile", "-STA", "-Command", "[void](Get-UICulture); " + script}));
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
                       nullptr, &si.StartupInfo, &pi)) {
-    return {};
+    return base::PathError("CreateProcess", exeName, base::LastSystemError());
   }
   base::WinHandle process(pi.hProcess), thread(pi.hThread);
   writer.Close();  // the child holds the only write end now
@@ -229,9 +232,14 @@ psResult runPS(const std::string& script) {
   while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n > 0) output.append(buf, n);
 
   WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD status = 1;
-  if (!GetExitCodeProcess(pi.hProcess, &status) || status != 0) return {};
-  return {std::move(output), true};
+  DWORD status = 0;
+  if (!GetExitCodeProcess(pi.hProcess, &status)) {
+    return base::PathError("GetExitCodeProcess", exeName, base::LastSystemError());
+  }
+  if (status != 0) {
+    return base::Error::Fail(exeName + " ended with status " + std::to_string(status));
+  }
+  return output;
 }
 
 std::vector<std::string> systemFileDialog(const std::string& title,

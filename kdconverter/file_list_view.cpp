@@ -47,7 +47,8 @@ ui::Dimensions UI::layoutColumns(ui::LayoutContext ctx, const texts& t) {
   }
   ui::Center(ctx, [&](ui::LayoutContext c) {
     c.Constraints.Min.X = w;
-    return rowContent(c, t[19], t[20], t[21], pal.FgDim, true);
+    return rowContent(c, t[TextSlot::FileNameColumn], t[TextSlot::SizeColumn],
+                      t[TextSlot::StatusColumn], pal.FgDim, true);
   });
   return {{w, h}};
 }
@@ -165,7 +166,7 @@ ui::Dimensions UI::layoutEmpty(ui::LayoutContext ctx, const texts& t) {
   return ui::Center(ctx, [&](ui::LayoutContext c) {
     return ui::Inset{0, 0, 40, 40}.Layout(c, [&](ui::LayoutContext l) {
       l.Constraints.Min.X = l.Constraints.Max.X;
-      return text(l, t[27], 14, pal.FgDim, false, ui::TextAlignment::Middle);
+      return text(l, t[TextSlot::EmptyListHint], 14, pal.FgDim, false, ui::TextAlignment::Middle);
     });
   });
 }

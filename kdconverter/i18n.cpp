@@ -9,7 +9,7 @@ namespace kd::app {
 
 namespace {
 
-// Slot 29 is a format text: the version, then the build date.
+// In TextSlot order; the unnamed slots stay empty.
 constexpr texts kRussian{{
     "",
     "Пуск",

@@ -11,25 +11,31 @@ constexpr std::string_view kSeparator = "—";
 }  // namespace
 
 std::vector<menuItem> UI::menuItems(const texts& t) {
-  auto row = [](std::string_view label, ui::Clickable* btn, bool checked, bool radio, bool header) {
-    return menuItem{std::string(label), btn, checked, radio, header};
+  auto header = [&](TextSlot label) {
+    return menuItem{.label = std::string(t[label]), .header = true};
+  };
+  auto choice = [&](TextSlot label, ui::Clickable& btn, bool checked) {
+    return menuItem{.label = std::string(t[label]), .btn = &btn, .checked = checked, .radio = true};
+  };
+  auto command = [](std::string_view label, ui::Clickable& btn) {
+    return menuItem{.label = std::string(label), .btn = &btn};
   };
   return {
-      row(t[6], nullptr, false, false, true),
-      row(t[7], &mnRU, lang != LangEN, true, false),
-      row(t[8], &mnEN, lang == LangEN, true, false),
-      row(t[15], nullptr, false, false, true),
-      row(t[14], &mnDark, dark, true, false),
-      row(t[9], nullptr, false, false, true),
-      row(t[10], &mnAspNone, aspect.empty(), true, false),
-      row(t[11], &mnAsp43, aspect == "4:3", true, false),
-      row(t[12], &mnAsp169, aspect == "16:9", true, false),
-      row(t[13], nullptr, false, false, true),
-      row(t[14], &mnG711, filterG711, true, false),
-      row(t[16], nullptr, false, false, true),
-      row(shortenPath(outputDir, t[17]), &mnStorage, false, false, false),
-      row(kSeparator, nullptr, false, false, true),
-      row(t[18], &mnAbout, false, false, false),
+      header(TextSlot::LanguageHeader),
+      choice(TextSlot::RussianEntry, mnRU, lang != LangEN),
+      choice(TextSlot::EnglishEntry, mnEN, lang == LangEN),
+      header(TextSlot::DarkThemeHeader),
+      choice(TextSlot::OnEntry, mnDark, dark),
+      header(TextSlot::AspectHeader),
+      choice(TextSlot::AspectOriginalEntry, mnAspNone, aspect.empty()),
+      choice(TextSlot::Aspect4x3Entry, mnAsp43, aspect == "4:3"),
+      choice(TextSlot::Aspect16x9Entry, mnAsp169, aspect == "16:9"),
+      header(TextSlot::G711FilterHeader),
+      choice(TextSlot::OnEntry, mnG711, filterG711),
+      header(TextSlot::SavePath),
+      command(shortenPath(outputDir, t[TextSlot::ChooseFolder]), mnStorage),
+      menuItem{.label = std::string(kSeparator), .header = true},
+      command(t[TextSlot::AboutEntry], mnAbout),
   };
 }
 

@@ -12,14 +12,16 @@ namespace kd::app {
 
 namespace {
 
-constexpr int kStatusSlot[] = {24, 25, 22, 23};  // by FileStatus value
+constexpr TextSlot kStatusText[] = {TextSlot::WaitingState, TextSlot::ConvertingState,
+                                    TextSlot::ReadyState,
+                                    TextSlot::ErrorState};  // by FileStatus value
 
 }  // namespace
 
 std::string_view FileItem::statusText(const texts& t) const {
   const int value = Status;
-  if (value < 0 || value > StatusError) return t[kStatusSlot[StatusWaiting]];
-  return t[kStatusSlot[value]];
+  if (value < 0 || value > StatusError) return t[kStatusText[StatusWaiting]];
+  return t[kStatusText[value]];
 }
 
 bool acceptedExt(std::string_view path) {

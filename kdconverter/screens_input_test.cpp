@@ -12,8 +12,8 @@ namespace kd::app {
 namespace {
 
 struct fakeWindow : windowControl {
-  std::vector<uint32_t> performed;
-  void Perform(uint32_t actions) override { performed.push_back(actions); }
+  std::vector<ui::WindowAction> performed;
+  void Perform(ui::WindowAction actions) override { performed.push_back(actions); }
   void Invalidate() override {}
 };
 
@@ -42,7 +42,7 @@ TEST(ScreensInput, ToolbarMovesTheWindowOnlyOutsideItsButtons) {
   };
   for (const probe& p : probes) {
     SCOPED_TRACE(p.name);
-    EXPECT_EQ(h.router.ActionAt(p.at) == std::optional<ui::WindowAction>(128), p.moves);
+    EXPECT_EQ(h.router.ActionAt(p.at) == std::optional<ui::WindowAction>(ui::MoveAction), p.moves);
   }
 }
 
@@ -55,7 +55,7 @@ TEST(ScreensInput, WindowButtonsPerformTheirActions) {
   h.frame();
   h.click(kCloseBtn);
   h.frame();
-  EXPECT_EQ(win.performed, (std::vector<uint32_t>{1, 64}));
+  EXPECT_EQ(win.performed, (std::vector<ui::WindowAction>{ui::MinimizeAction, ui::CloseAction}));
 }
 
 TEST(ScreensInput, RowsSelectAndTheDeleteButtonRemoves) {

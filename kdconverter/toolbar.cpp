@@ -16,20 +16,12 @@ ui::Widget space(float widthDp) {
 }
 
 // Strokes the window button's glyph in the context's minimum size, inset
-// 9 dp; a glyph kind other than 0 (minimise) or 1 (close) draws nothing.
-void drawWinIcon(ui::LayoutContext& ctx, int glyph, ui::Color color) {
-  ui::WindowGlyph kind;
-  if (glyph == 0) {
-    kind = ui::WindowGlyph::Minimize;
-  } else if (glyph == 1) {
-    kind = ui::WindowGlyph::Close;
-  } else {
-    return;
-  }
+// 9 dp.
+void drawWinIcon(ui::LayoutContext& ctx, ui::WindowGlyph glyph, ui::Color color) {
   const float w = float(ctx.Constraints.Min.X);
   const float h = float(ctx.Constraints.Min.Y);
   const float i = float(ctx.Dp(9));
-  ui::DrawWindowGlyph(ctx, kind, {{i, i}, {w - i, h - i}}, float(ctx.Dp(1.4)), color);
+  ui::DrawWindowGlyph(ctx, glyph, {{i, i}, {w - i, h - i}}, float(ctx.Dp(1.4)), color);
 }
 
 // The filled text button of both styles, which differ in colours and in the
@@ -62,22 +54,33 @@ ui::Dimensions UI::layoutToolbar(ui::LayoutContext ctx, const texts& t) {
     ui::StackGuard clip = ctx.Ops->PushClipRect({{0, 0}, {w, h}});
     ctx.Ops->AddAction(ui::MoveAction);
   }
-  const std::string_view startText = running() ? t[2] : t[1];
+  const std::string_view startText = running() ? t[TextSlot::StopButton] : t[TextSlot::StartButton];
+  auto tool = [this, &t](ui::Clickable& click, TextSlot label) {
+    return ui::Rigid([this, &t, btn = &click, label](ui::LayoutContext b) {
+      return toolButton(b, *btn, t[label]);
+    });
+  };
+  auto window = [this](ui::Clickable& click, winButtonStyle style) {
+    return ui::Rigid(
+        [this, btn = &click, style](ui::LayoutContext b) { return winButton(b, *btn, style); });
+  };
   ui::Inset{7, 7, 10, 10}.Layout(ctx, [&](ui::LayoutContext c) {
     return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}.Layout(
-        c, {ui::Rigid([&](ui::LayoutContext b) {
-              return primaryButton(b, startBtn, startText, pal.Primary);
-            }),
-            ui::Rigid(space(8)),
-            ui::Rigid([&](ui::LayoutContext b) { return toolButton(b, addBtn, t[3]); }),
-            ui::Rigid(space(8)),
-            ui::Rigid([&](ui::LayoutContext b) { return toolButton(b, clearBtn, t[4]); }),
-            ui::Flexed(1, [](ui::LayoutContext b) { return ui::Dimensions{b.Constraints.Min}; }),
-            ui::Rigid([&](ui::LayoutContext b) { return toolButton(b, menuBtn, t[5]); }),
-            ui::Rigid(space(12)),
-            ui::Rigid([&](ui::LayoutContext b) { return winButton(b, minBtn, 0, false); }),
-            ui::Rigid(space(2)),
-            ui::Rigid([&](ui::LayoutContext b) { return winButton(b, closeBtn, 1, true); })});
+        c, {
+               ui::Rigid([&](ui::LayoutContext b) {
+                 return primaryButton(b, startBtn, startText, pal.Primary);
+               }),
+               ui::Rigid(space(8)),
+               tool(addBtn, TextSlot::AddFilesButton),
+               ui::Rigid(space(8)),
+               tool(clearBtn, TextSlot::ClearListButton),
+               ui::Flexed(1, [](ui::LayoutContext b) { return ui::Dimensions{b.Constraints.Min}; }),
+               tool(menuBtn, TextSlot::MenuButton),
+               ui::Rigid(space(12)),
+               window(minBtn, {.glyph = ui::WindowGlyph::Minimize}),
+               ui::Rigid(space(2)),
+               window(closeBtn, {.glyph = ui::WindowGlyph::Close, .closeColors = true}),
+           });
   });
   return {{w, h}};
 }
@@ -91,16 +94,17 @@ ui::Dimensions UI::toolButton(ui::LayoutContext ctx, ui::Clickable& click, std::
   return textButton(th, ctx, click, label, pal.Fg, pal.Surface, 12);
 }
 
-ui::Dimensions UI::winButton(ui::LayoutContext ctx, ui::Clickable& click, int glyph, bool close) {
+ui::Dimensions UI::winButton(ui::LayoutContext ctx, ui::Clickable& click, winButtonStyle style) {
   const int s = ctx.Dp(28);
   return click.Layout(ctx, [&](ui::LayoutContext c) {
     c.Constraints = ui::Constraints::Exact({s, s});
     if (click.Hovered() || click.Focused()) {
-      fillRoundRect(c, s, s, 5, close ? pal.Error : kMinimizeHighlight);
+      fillRoundRect(c, s, s, 5, style.closeColors ? pal.Error : kMinimizeHighlight);
     }
     // Focus alone keeps the close glyph's colour; only hover turns it.
-    const ui::Color glyphColor = close && click.Hovered() ? pal.OnPrimary : pal.ToolbarFg;
-    drawWinIcon(c, glyph, glyphColor);
+    const ui::Color glyphColor =
+        style.closeColors && click.Hovered() ? pal.OnPrimary : pal.ToolbarFg;
+    drawWinIcon(c, style.glyph, glyphColor);
     return ui::Dimensions{{s, s}};
   });
 }

@@ -5,7 +5,6 @@
 // the next frame.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,9 +20,11 @@
 #include "kdconverter/runner.h"
 #include "shell/drop_target.h"
 #include "ui/clickable.h"
+#include "ui/decorations.h"
 #include "ui/layout.h"
 #include "ui/list.h"
 #include "ui/theme.h"
+#include "ui/window_action.h"
 
 namespace kd::app {
 
@@ -31,8 +32,9 @@ namespace kd::app {
 class windowControl {
  public:
   virtual ~windowControl() = default;
-  /// Window-action bits, as carried by input areas (minimise 1, close 64).
-  virtual void Perform(uint32_t actions) = 0;
+  /// Performs the window actions, a set of ui::WindowAction bits (the
+  /// toolbar asks for ui::MinimizeAction and ui::CloseAction).
+  virtual void Perform(ui::WindowAction actions) = 0;
   virtual void Invalidate() = 0;
 };
 
@@ -64,9 +66,15 @@ inline constexpr std::string_view buildDate = "2026-07-21";
 struct menuItem {
   std::string label;
   ui::Clickable* btn = nullptr;  // none for headers and the separator
-  bool checked = false;
-  bool radio = false;
-  bool header = false;
+  bool checked = false;          // the row carries the mark
+  bool radio = false;            // one of the choices; drawing ignores it
+  bool header = false;           // a header or the separator: no clicks
+};
+
+/// A window button's look on the toolbar.
+struct winButtonStyle {
+  ui::WindowGlyph glyph = ui::WindowGlyph::Minimize;
+  bool closeColors = false;  // the close button's highlight and hovered glyph
 };
 
 struct UI {
@@ -129,7 +137,7 @@ struct UI {
   ui::Dimensions primaryButton(ui::LayoutContext ctx, ui::Clickable& click, std::string_view text,
                                ui::Color fillColor);
   ui::Dimensions toolButton(ui::LayoutContext ctx, ui::Clickable& click, std::string_view text);
-  ui::Dimensions winButton(ui::LayoutContext ctx, ui::Clickable& click, int glyph, bool close);
+  ui::Dimensions winButton(ui::LayoutContext ctx, ui::Clickable& click, winButtonStyle style);
 
   // File list view.
   ui::Dimensions layoutList(ui::LayoutContext ctx, const texts& t);
@@ -165,7 +173,7 @@ struct UI {
 /// The status colour of a row.
 ui::Color statusColor(const Palette& pal, FileStatus status);
 
-/// The about text: slot 29 with the version and the build date put in.
+/// The about text with the version and the build date put in.
 std::string aboutText(const texts& t);
 
 }  // namespace kd::app

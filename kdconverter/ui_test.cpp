@@ -23,14 +23,14 @@ using test_support::ScratchDir;
 // ask it for a redraw after a test has ended.
 struct fakeWindow : windowControl {
   std::mutex mu;
-  std::vector<uint32_t> performed;
+  std::vector<ui::WindowAction> performed;
   base::Channel<base::Token> redraws{1024};
-  void Perform(uint32_t actions) override {
+  void Perform(ui::WindowAction actions) override {
     std::lock_guard lock(mu);
     performed.push_back(actions);
   }
   void Invalidate() override { (void)redraws.TrySend({}); }
-  std::vector<uint32_t> takePerformed() {
+  std::vector<ui::WindowAction> takePerformed() {
     std::lock_guard lock(mu);
     return std::exchange(performed, {});
   }
@@ -175,11 +175,17 @@ TEST(HandleActions, EachStepsEffect) {
       {"menu opens", nothing, one(&UI::menuBtn), nothing, true, std::nullopt},
       {"menu closes", menu, one(&UI::menuBtn), nothing, false, std::nullopt},
       {"minimise", nothing, one(&UI::minBtn),
-       [](UI&) { EXPECT_EQ(sharedWindow().takePerformed(), (std::vector<uint32_t>{1})); }, false,
-       std::nullopt},
+       [](UI&) {
+         EXPECT_EQ(sharedWindow().takePerformed(),
+                   (std::vector<ui::WindowAction>{ui::MinimizeAction}));
+       },
+       false, std::nullopt},
       {"close", nothing, one(&UI::closeBtn),
-       [](UI&) { EXPECT_EQ(sharedWindow().takePerformed(), (std::vector<uint32_t>{64})); }, false,
-       std::nullopt},
+       [](UI&) {
+         EXPECT_EQ(sharedWindow().takePerformed(),
+                   (std::vector<ui::WindowAction>{ui::CloseAction}));
+       },
+       false, std::nullopt},
       {"delete", [rows](UI& u) { rows(u, 3), u.selected = 2; }, one(&UI::deleteBtn),
        [](UI& u) {
          EXPECT_EQ(u.files.size(), 2u);
@@ -248,6 +254,58 @@ TEST(HandleActions, EachStepsEffect) {
     s.check(u);
     EXPECT_EQ(u.menuOpen, s.menuOpenAfter);
     EXPECT_EQ(d.written(), s.written);
+  }
+}
+
+// Each entry row of the open menu, pressed where it lies on the screen,
+// records its click in its own state: the effect is that entry's alone.
+TEST(Menu, EachEntryRowTakesItsOwnClicks) {
+  struct entry {
+    const char* name;
+    float y;  // the row's middle at 96 dpi
+    std::function<void(UI&)> setup;
+    std::function<void(const UI&)> check;
+  };
+  const entry entries[] = {
+      {"Русский", 99, [](UI& u) { u.lang = LangEN; },
+       [](const UI& u) { EXPECT_EQ(u.lang, LangRU); }},
+      {"English", 132, nullptr, [](const UI& u) { EXPECT_EQ(u.lang, LangEN); }},
+      {"dark theme on", 189, nullptr,
+       [](const UI& u) {
+         EXPECT_TRUE(u.dark);
+         EXPECT_FALSE(u.filterG711);
+       }},
+      {"original", 246, [](UI& u) { u.aspect = "4:3"; },
+       [](const UI& u) { EXPECT_EQ(u.aspect, ""); }},
+      {"4:3", 279, nullptr, [](const UI& u) { EXPECT_EQ(u.aspect, "4:3"); }},
+      {"16:9", 312, nullptr, [](const UI& u) { EXPECT_EQ(u.aspect, "16:9"); }},
+      {"G.711 filter on", 369, nullptr,
+       [](const UI& u) {
+         EXPECT_TRUE(u.filterG711);
+         EXPECT_FALSE(u.dark);
+       }},
+      {"save path", 426, nullptr,
+       [](const UI& u) {
+         EXPECT_TRUE(u.folderResult);
+         EXPECT_FALSE(u.addResult);
+       }},
+      {"about", 468, nullptr, [](const UI& u) { EXPECT_TRUE(u.aboutOpen); }},
+  };
+  for (const entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    ScratchDir dir;
+    screenHarness h;
+    h.state.settingsFile = dir.file("config.ini");
+    h.state.dialogs.openFolder = [](const std::string&, const std::string&) {
+      return std::string();
+    };
+    h.state.dialogs.setDropTarget = nullptr;
+    h.state.menuOpen = true;
+    if (e.setup) e.setup(h.state);
+    h.frame();
+    h.click({600, e.y});
+    h.frame();
+    e.check(h.state);
   }
 }
 
