@@ -64,7 +64,7 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
 
   int losses = 0;
   auto lost = [&](const base::Error& err) {
-    return IsDeviceLost(err) && ++losses < kMaxDeviceLosses;
+    return ui::IsDeviceLost(err) && ++losses < kMaxDeviceLosses;
   };
   for (;;) {
     if (!gpu && !nocontext && !ctx) {
@@ -140,7 +140,7 @@ base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpLis
     // remote desktop): rather than close, drop the objects and ask for a frame
     // at once, drawn on new ones. The list itself cannot be drawn again: the
     // client owns it again since the acknowledgement.
-    if (IsDeviceLost(err) && ++presentLosses < kMaxDeviceLosses) {
+    if (ui::IsDeviceLost(err) && ++presentLosses < kMaxDeviceLosses) {
       destroyGPU();
       setNextFrame({});
       return {};
