@@ -19,7 +19,7 @@ namespace {
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 constexpr DWORD kCreateStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
 
-UINT showCommand(::HWND h) {
+UINT showCommand(HWND h) {
   WINDOWPLACEMENT p{};
   p.length = sizeof(p);
   GetWindowPlacement(h, &p);
@@ -38,9 +38,9 @@ base::Error window::init() {
   if (initResourcesOnce(resErr)) {
     if (resErr) return resErr;
   }
-  ::HWND h = CreateWindowExW(kExStyle, MAKEINTATOM(windowClass().atom), L"", kCreateStyle,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                             nullptr, windowClass().module, nullptr);
+  HWND h = CreateWindowExW(kExStyle, MAKEINTATOM(windowClass().atom), L"", kCreateStyle,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                           nullptr, windowClass().module, nullptr);
   if (h == nullptr) return callFailed("CreateWindowEx", GetLastError());
   // Wine has neither touch registration nor mouse-in-pointer mode and sends
   // no pointer messages; exactly that failure selects the mouse messages.
@@ -68,7 +68,7 @@ base::Error window::init() {
 }
 
 void window::serve(std::vector<Option> options) {
-  ::HWND h = windowHandle();
+  HWND h = windowHandle();
   windowMap().Store(h, this);
   Configure(std::move(options));
   ProcessEvent(Win32ViewEvent{reinterpret_cast<uintptr_t>(h)});
@@ -99,7 +99,7 @@ void window::runLoop() {
 }
 
 void window::update() {
-  const ::HWND h = windowHandle();
+  const HWND h = windowHandle();
   UINT show = showCommand(h);
   if (show != SW_SHOWMINIMIZED) {
     RECT cr{}, wr{};
@@ -132,7 +132,7 @@ void window::draw(bool sync) {
 }
 
 void window::wakeup() {
-  ::HWND h = wakeHWND.load();
+  HWND h = wakeHWND.load();
   if (h == nullptr) return;  // destroyed: nothing is left to wake
   if (!PostMessageW(h, WM_USER, 0, 0)) {
     fatal("PostMessage failed: " + systemErrorText(GetLastError()));

@@ -342,13 +342,13 @@ class plainWindow final : public nativeWindow {
   ~plainWindow() override {
     if (h != nullptr) DestroyWindow(h);
   }
-  handle HWND() const override {
+  handle Handle() const override {
     RECT r{};
     GetClientRect(h, &r);
     return {h, {int(r.right - r.left), int(r.bottom - r.top)}};
   }
-  ::HDC HDC() const override { return nullptr; }
-  ::HWND h = nullptr;
+  HDC DC() const override { return nullptr; }
+  HWND h = nullptr;
 };
 
 ID3D11RenderTargetView* viewOf(context& c) {
@@ -404,7 +404,7 @@ TEST(Win32GPU, Direct3D11ContextFollowsTheClientSizeAndReleasesEverything) {
       ASSERT_FALSE(c->Refresh());
       ID3D11RenderTargetView* first = viewOf(*c);
       ASSERT_NE(first, nullptr);
-      EXPECT_EQ(bufferSize(first), win.HWND().size);
+      EXPECT_EQ(bufferSize(first), win.Handle().size);
       tag(first);
       ASSERT_FALSE(c->Refresh());
       ASSERT_NE(viewOf(*c), nullptr);
@@ -418,7 +418,7 @@ TEST(Win32GPU, Direct3D11ContextFollowsTheClientSizeAndReleasesEverything) {
       ID3D11RenderTargetView* grown = viewOf(*c);
       ASSERT_NE(grown, nullptr);
       EXPECT_FALSE(tagged(grown));
-      EXPECT_EQ(bufferSize(grown), win.HWND().size);
+      EXPECT_EQ(bufferSize(grown), win.Handle().size);
       EXPECT_FALSE(c->Lock());
       EXPECT_FALSE(c->Present());
       c->Unlock();
