@@ -39,6 +39,13 @@ class nativeWindow {
   virtual HDC DC() const = 0;
 };
 
+/// The calls of window creation that may fail once the window exists, as a
+/// table that tests replace to make them fail.
+struct windowSetupCalls {
+  BOOL(WINAPI* registerTouchWindow)(HWND, ULONG) = RegisterTouchWindow;
+  BOOL(WINAPI* enableMouseInPointer)(BOOL) = EnableMouseInPointer;
+};
+
 /// The driver record: one native window and its window thread. Every member
 /// but the loop, the thread handle and the wake-up handle belongs to the window
 /// thread.
@@ -68,8 +75,9 @@ class window final : public driver, public nativeWindow {
   handle Handle() const override { return {dc.Window(), config.Size}; }
   HDC DC() const override { return dc.DC(); }
 
-  /// Creates the native window; on failure nothing of it is left to serve.
-  base::Error init();
+  /// Creates the native window; on failure no window is left, and nothing of
+  /// it to serve.
+  base::Error init(const windowSetupCalls& calls = {});
   /// After a successful init: configures and shows the window, then runs its
   /// message loop until the window is destroyed.
   void serve(std::vector<Option> options);

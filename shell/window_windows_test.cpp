@@ -23,6 +23,7 @@
 #include "shell/live_window_test.h"
 #include "shell/new_context.h"
 #include "shell/window.h"
+#include "shell/window_class_windows.h"
 #include "shell/window_windows.h"
 #include "ui/clickable.h"
 
@@ -330,6 +331,73 @@ TEST(Win32Window, NewContextTriesBackendsByPriority) {
     }
   }
   gpuAPIs() = saved;
+}
+
+// Stand-ins for the setup calls: one that succeeds, one that fails with `code`.
+BOOL WINAPI touchRegistered(HWND, ULONG) { return TRUE; }
+template <DWORD code>
+BOOL WINAPI touchFails(HWND, ULONG) {
+  SetLastError(code);
+  return FALSE;
+}
+BOOL WINAPI pointerEnabled(BOOL) { return TRUE; }
+template <DWORD code>
+BOOL WINAPI pointerFails(BOOL) {
+  SetLastError(code);
+  return FALSE;
+}
+
+// The windows of the driver's class that the calling thread owns.
+int driverWindowsOfThisThread() {
+  int count = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM found) {
+        if (GetClassLongPtrW(h, GCW_ATOM) == windowClass().atom) ++*reinterpret_cast<int*>(found);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// A call after CreateWindowEx that fails leaves no window behind; the
+// failure Wine gives (not implemented) is none, but selects the mouse messages.
+TEST(Win32Window, AFailedSetupCallDestroysTheWindow) {
+  ASSERT_TRUE(testing::haveDisplay());
+  Startup();
+  struct Case {
+    const char* name;
+    windowSetupCalls calls;
+    std::string want;  // "": the window is made
+  } cases[] = {
+      {"touch fails",
+       {touchFails<ERROR_ACCESS_DENIED>, pointerEnabled},
+       "RegisterTouchWindow failed: " + systemErrorText(ERROR_ACCESS_DENIED)},
+      {"pointer fails",
+       {touchRegistered, pointerFails<ERROR_INVALID_PARAMETER>},
+       "EnableMouseInPointer failed: " + systemErrorText(ERROR_INVALID_PARAMETER)},
+      {"pointer fails after Wine's touch",
+       {touchFails<ERROR_CALL_NOT_IMPLEMENTED>, pointerFails<ERROR_ACCESS_DENIED>},
+       "EnableMouseInPointer failed: " + systemErrorText(ERROR_ACCESS_DENIED)},
+      {"Wine's",
+       {touchFails<ERROR_CALL_NOT_IMPLEMENTED>, pointerFails<ERROR_CALL_NOT_IMPLEMENTED>},
+       ""},
+      {"both succeed", {touchRegistered, pointerEnabled}, ""},
+  };
+  Window owner;
+  callbacks cb(owner);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window rec(cb, std::make_shared<base::WinHandle>());
+    base::Error err = rec.init(c.calls);
+    EXPECT_EQ(err.text(), c.want);
+    if (c.want.empty()) {
+      ASSERT_FALSE(err);
+      EXPECT_EQ(driverWindowsOfThisThread(), 1);
+      DestroyWindow(rec.Handle().hwnd);
+    }
+    EXPECT_EQ(driverWindowsOfThisThread(), 0);
+  }
 }
 
 // A plain window of our own whose client size the Direct3D 11 context reads.
