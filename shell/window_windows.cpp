@@ -57,10 +57,7 @@ window::window(callbacks& cb, std::shared_ptr<base::WinHandle> thread)
       thread(std::move(thread)) {}
 
 base::Error window::init(const windowSetupCalls& calls) {
-  base::Error resErr;
-  if (initResourcesOnce(resErr)) {
-    if (resErr) return resErr;
-  }
+  if (base::Error err = initResourcesOnce()) return err;
   windowInMaking made(CreateWindowExW(kExStyle, MAKEINTATOM(windowClass().atom), L"", kCreateStyle,
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                       nullptr, nullptr, windowClass().module, nullptr));
