@@ -2,7 +2,9 @@
 //
 // An Error is either success (no text) or a failure with a text, which may be
 // empty: the text is made where the fault is found and passed up unchanged.
-// Result<T> is a value or an Error. Neither throws.
+// A failure that callers act on also carries its kind, so that it is told
+// apart without reading the text. Result<T> is a value or an Error. Neither
+// throws.
 #pragma once
 
 #include <optional>
@@ -11,13 +13,21 @@
 
 namespace kd::base {
 
+/// The kinds of failure that callers act on; any other failure is Other.
+enum class ErrorKind : unsigned char {
+  Other,
+  DeviceLost,  // the GPU device is gone: new GPU objects are needed
+};
+
 class [[nodiscard]] Error {
  public:
   /// Success.
   Error() = default;
 
   /// A failure with the given text; an empty text is still a failure.
-  static Error Fail(std::string text) { return Error(std::move(text)); }
+  static Error Fail(std::string text, ErrorKind kind = ErrorKind::Other) {
+    return Error(std::move(text), kind);
+  }
 
   /// True for a failure, so that `if (auto err = step()) return err;` reads naturally.
   explicit operator bool() const { return failed_; }
@@ -25,13 +35,16 @@ class [[nodiscard]] Error {
 
   /// The failure's text; empty on success.
   const std::string& text() const { return text_; }
+  /// The failure's kind; Other on success.
+  ErrorKind kind() const { return kind_; }
 
   friend bool operator==(const Error&, const Error&) = default;
 
  private:
-  explicit Error(std::string text) : failed_(true), text_(std::move(text)) {}
+  Error(std::string text, ErrorKind kind) : failed_(true), kind_(kind), text_(std::move(text)) {}
 
   bool failed_ = false;
+  ErrorKind kind_ = ErrorKind::Other;
   std::string text_;
 };
 

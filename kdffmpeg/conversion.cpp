@@ -1,6 +1,7 @@
 // conversion.cpp - one conversion: video copied, audio encoded beside it.
 //
-// Three stages run at once: one thread reads the video, another encodes the
+// The inputs are opened, then the temporary output and its tracks. Three
+// stages then run at once: one thread reads the video, another encodes the
 // audio, and this one hands both to the muxer in time order. Video packets
 // are timed by the video clock, starting at the first key frame so that the
 // track opens on a picture a player can decode.
@@ -110,14 +111,20 @@ base::Error Validate(const ConversionRequest& request) {
   return {};
 }
 
-// Converts into a new temporary file beside the output, left in `temp`.
-base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>& temp) {
+// The files read: the video, and the audio's encoder when there is audio.
+struct Inputs {
+  VideoInput video;
+  std::unique_ptr<AudioEncoder> audio;  // null without audio
+  AVRational sampleAspect = {0, 1};     // {0, 1}: the picture keeps its own
+};
+
+base::Result<Inputs> OpenInputs(const ConversionRequest& request) {
   auto videoHost = HostPath(request.videoPath);
   if (!videoHost) return videoHost.error();
   auto video = VideoInput::Open(*videoHost, VideoName(request), request.videoCodec);
   if (!video) return video.error();
+  Inputs in{std::move(*video), nullptr};
 
-  std::unique_ptr<AudioEncoder> audio;
   if (HasAudio(request)) {
     auto audioHost = HostPath(request.audioPath);
     if (!audioHost) return audioHost.error();
@@ -126,93 +133,142 @@ base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>
         {request.audioCodec, request.sampleRate, request.channels, request.enhance},
         request.audioChunking);
     if (!opened) return opened.error();
-    audio = std::move(*opened);
+    in.audio = std::move(*opened);
   }
 
-  AVRational sampleAspect = {0, 1};
   if (!request.aspect.empty()) {
-    auto sar =
-        SampleAspectFor(request.aspect, video->Parameters()->width, video->Parameters()->height);
+    const AVCodecParameters* picture = in.video.Parameters();
+    auto sar = SampleAspectFor(request.aspect, picture->width, picture->height);
     if (!sar) return sar.error();
-    sampleAspect = *sar;
+    in.sampleAspect = *sar;
   }
+  return in;
+}
 
+// A new temporary file beside the output, left in `temp`, and its muxer.
+base::Result<Mp4Writer> CreateOutput(const ConversionRequest& request,
+                                     std::optional<TempOutput>& temp) {
   auto outputHost = HostPath(request.outputPath);
   if (!outputHost) return outputHost.error();
   auto created = TempOutput::Create(*outputHost, request.outputPath);
   if (!created) return created.error();
   temp.emplace(std::move(*created));
-  auto writer = Mp4Writer::Create(temp->Path(), request.outputPath);
-  if (!writer) return writer.error();
+  return Mp4Writer::Create(temp->Path(), request.outputPath);
+}
 
+// The MP4's tracks, and how the video's packets are timed and laid out.
+struct Tracks {
+  VideoClock clock;
+  std::optional<H264SampleLayout> layout;  // none: packets are written as read
+  int video = -1;
+  int audio = -1;  // -1 without audio
+};
+
+base::Result<Tracks> AddTracks(const ConversionRequest& request, const Inputs& in,
+                               Mp4Writer& writer) {
   AVRational frameRate = av_d2q(request.frameRate, kFrameRateDenominatorLimit);
   // A program stream keeps its own times; between frames that lack one, its
   // own rate serves where it shows one, else the rate given.
   const bool streamTimes = request.videoCodec == kVideoProgramStream;
-  if (streamTimes && IsUsableFrameRate(av_q2d(video->FrameRate()))) {
-    frameRate = video->FrameRate();
+  if (streamTimes && IsUsableFrameRate(av_q2d(in.video.FrameRate()))) {
+    frameRate = in.video.FrameRate();
   }
-  VideoClock clock = streamTimes ? VideoClock::StreamTimes(video->TimeBase(), frameRate)
-                                 : VideoClock::ConstantRate(frameRate);
-  std::optional<H264SampleLayout> layout = H264SampleLayout::For(video->Parameters());
-  auto videoTrack =
-      writer->AddVideo(video->Parameters(), clock.TimeBase(), frameRate, sampleAspect,
-                       layout ? layout->ConfigurationRecord() : std::span<const uint8_t>());
-  if (!videoTrack) return videoTrack.error();
-  int audioTrack = -1;
-  if (audio) {
-    auto track = writer->AddEncoded(audio->Encoder());
-    if (!track) return track.error();
-    audioTrack = *track;
+  Tracks tracks{streamTimes ? VideoClock::StreamTimes(in.video.TimeBase(), frameRate)
+                            : VideoClock::ConstantRate(frameRate),
+                H264SampleLayout::For(in.video.Parameters())};
+  auto video = writer.AddVideo(
+      in.video.Parameters(), tracks.clock.TimeBase(), frameRate, in.sampleAspect,
+      tracks.layout ? tracks.layout->ConfigurationRecord() : std::span<const uint8_t>());
+  if (!video) return video.error();
+  tracks.video = *video;
+  if (in.audio) {
+    auto audio = writer.AddEncoded(in.audio->Encoder());
+    if (!audio) return audio.error();
+    tracks.audio = *audio;
   }
-  if (auto err = writer->Start()) return err;
+  return tracks;
+}
 
-  // Reading and parsing the video overlaps with writing it.
-  PacketWorker videoWorker(kVideoQueue, [&input = *video](const PacketWorker::Sink& sink) {
-    return input.ReadAll(sink);
-  });
-  // Pictures before the first key frame cannot be decoded, so the track
-  // opens on the key frame; the sound of the pictures dropped goes too, or it
-  // would run late for the whole file.
+// Pictures before the first key frame cannot be decoded, so the track opens
+// on the key frame; the sound of the pictures dropped goes too (see
+// StartAudio), or it would run late for the whole file.
+base::Result<PacketPtr> FirstKeyFrame(const ConversionRequest& request, PacketWorker& videoWorker,
+                                      VideoClock& clock) {
   PacketPtr packet;
   while ((packet = videoWorker.Next())) {
     clock.Stamp(packet.get());
-    if (packet->flags & AV_PKT_FLAG_KEY) break;
+    if (packet->flags & AV_PKT_FLAG_KEY) return packet;
     videoWorker.Done(std::move(packet));
-  }
-  if (!packet) {
-    if (auto err = videoWorker.Join()) return err;
-    return base::Error::Fail(VideoName(request) + " holds no picture");
-  }
-  const double lead = clock.Start(packet.get());
-
-  std::unique_ptr<PacketWorker> audioWorker;
-  if (audio) {
-    const int64_t skip = std::llround(lead * request.sampleRate);
-    audioWorker = std::make_unique<PacketWorker>(
-        kAudioQueue, [&encoder = *audio, skip](const PacketWorker::Sink& sink) {
-          return encoder.Run(sink, skip);
-        });
-  }
-  AudioInterleaver interleaver(audioWorker.get(),
-                               audio ? audio->Encoder()->time_base : AVRational{}, audioTrack);
-  while (packet) {
-    const int64_t dts = packet->dts;
-    if (auto err = interleaver.WriteUntil(*writer, &dts, clock.TimeBase())) return err;
-    packet->pos = -1;
-    if (layout) {
-      if (auto err = layout->Rewrite(packet.get())) return err;
-    }
-    if (auto err = writer->Write(*videoTrack, packet.get())) return err;
-    videoWorker.Done(std::move(packet));
-    if ((packet = videoWorker.Next())) clock.Stamp(packet.get());
   }
   if (auto err = videoWorker.Join()) return err;
-  if (auto err = interleaver.WriteUntil(*writer, nullptr, clock.TimeBase())) return err;
+  return base::Error::Fail(VideoName(request) + " holds no picture");
+}
+
+// Encodes the audio from `lead` seconds on, where the video's first key frame
+// starts; none without audio.
+std::unique_ptr<PacketWorker> StartAudio(const ConversionRequest& request, AudioEncoder* audio,
+                                         double lead) {
+  if (audio == nullptr) return nullptr;
+  const int64_t skip = std::llround(lead * request.sampleRate);
+  return std::make_unique<PacketWorker>(kAudioQueue,
+                                        [&encoder = *audio, skip](const PacketWorker::Sink& sink) {
+                                          return encoder.Run(sink, skip);
+                                        });
+}
+
+// Writes the video from `packet` to its end, each picture after the audio
+// that starts before it.
+base::Error WriteVideo(PacketPtr packet, PacketWorker& videoWorker, Tracks& tracks,
+                       AudioInterleaver& interleaver, Mp4Writer& writer) {
+  while (packet) {
+    const int64_t dts = packet->dts;
+    if (auto err = interleaver.WriteUntil(writer, &dts, tracks.clock.TimeBase())) return err;
+    packet->pos = -1;
+    if (tracks.layout) {
+      if (auto err = tracks.layout->Rewrite(packet.get())) return err;
+    }
+    if (auto err = writer.Write(tracks.video, packet.get())) return err;
+    videoWorker.Done(std::move(packet));
+    if ((packet = videoWorker.Next())) tracks.clock.Stamp(packet.get());
+  }
+  return videoWorker.Join();
+}
+
+// Runs the reading and encoding threads and hands what they make to the
+// started muxer in time order, then finishes the file. The threads are gone
+// when it returns.
+base::Error WritePackets(const ConversionRequest& request, Inputs& in, Tracks& tracks,
+                         Mp4Writer& writer) {
+  // Reading and parsing the video overlaps with writing it.
+  PacketWorker videoWorker(kVideoQueue, [&input = in.video](const PacketWorker::Sink& sink) {
+    return input.ReadAll(sink);
+  });
+  auto first = FirstKeyFrame(request, videoWorker, tracks.clock);
+  if (!first) return first.error();
+  const double lead = tracks.clock.Start(first->get());
+  std::unique_ptr<PacketWorker> audioWorker = StartAudio(request, in.audio.get(), lead);
+  AudioInterleaver interleaver(
+      audioWorker.get(), in.audio ? in.audio->Encoder()->time_base : AVRational{}, tracks.audio);
+  if (auto err = WriteVideo(std::move(*first), videoWorker, tracks, interleaver, writer)) {
+    return err;
+  }
+  if (auto err = interleaver.WriteUntil(writer, nullptr, tracks.clock.TimeBase())) return err;
   if (audioWorker) {
     if (auto err = audioWorker->Join()) return err;
   }
-  return writer->Finish();
+  return writer.Finish();
+}
+
+// Converts into a new temporary file beside the output, left in `temp`.
+base::Error WriteMp4(const ConversionRequest& request, std::optional<TempOutput>& temp) {
+  auto in = OpenInputs(request);
+  if (!in) return in.error();
+  auto writer = CreateOutput(request, temp);
+  if (!writer) return writer.error();
+  auto tracks = AddTracks(request, *in, *writer);
+  if (!tracks) return tracks.error();
+  if (auto err = writer->Start()) return err;
+  return WritePackets(request, *in, *tracks, *writer);
 }
 
 // The host paths of the files the conversion reads, as far as they map.

@@ -37,7 +37,7 @@ class d3d11Context final : public context {
   }
 
   base::Error Refresh() override {
-    ui::ImagePoint size = win->HWND().size;
+    ui::ImagePoint size = win->Handle().size;
     if (renderTarget && size.X == width && size.Y == height) return {};
     releaseFBO();
     HRESULT hr = swchain->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, 0);
@@ -87,7 +87,7 @@ class d3d11Context final : public context {
   int width = 0, height = 0;
 };
 
-base::Result<ComRef<IDXGISwapChain>> createSwapChain(ID3D11Device* dev, ::HWND hwnd) {
+base::Result<ComRef<IDXGISwapChain>> createSwapChain(ID3D11Device* dev, HWND hwnd) {
   ComRef<IDXGIDevice> dxgiDev;
   HRESULT hr = dev->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgiDev.Out()));
   if (FAILED(hr)) return WrapError("NewContext", CallError("QueryInterface", hr));
@@ -120,7 +120,7 @@ base::Result<std::unique_ptr<context>> newD3D11Context(nativeWindow& win) {
   HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
                                  D3D11_SDK_VERSION, dev.Out(), &level, ctx.Out());
   if (FAILED(hr)) return WrapError("NewContext", CallError("D3D11CreateDevice", hr));
-  auto swchain = createSwapChain(dev.Get(), win.HWND().hwnd);
+  auto swchain = createSwapChain(dev.Get(), win.Handle().hwnd);
   if (!swchain.ok()) return swchain.error();
   return std::unique_ptr<context>(
       std::make_unique<d3d11Context>(win, std::move(dev), std::move(ctx), std::move(*swchain)));

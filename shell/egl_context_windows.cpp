@@ -88,7 +88,7 @@ class glContext final : public context {
   ~glContext() override { Release(); }
 
   base::Error init() {
-    display = p.GetDisplay(win->HDC());
+    display = p.GetDisplay(win->DC());
     if (display == nullptr) display = p.GetDisplay(nullptr);
     if (display == nullptr)
       return base::Error::Fail("eglGetDisplay failed: 0x" + hex(p.GetError()));
@@ -137,7 +137,7 @@ class glContext final : public context {
     if (eglCtx == nullptr) {
       return base::Error::Fail("eglCreateContext failed: 0x" + hex(p.GetError()));
     }
-    ::HWND hwnd = win->HWND().hwnd;
+    HWND hwnd = win->Handle().hwnd;
     if (srgb) {
       const EGLint surfAttrs[] = {kGLColorspace, kGLColorspaceSRGB, kNone};
       surface = p.CreateWindowSurface(display, config, hwnd, surfAttrs);

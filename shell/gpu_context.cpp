@@ -4,10 +4,6 @@
 #include <string>
 
 namespace kd::shell {
-namespace {
-constexpr std::string_view kDeviceLost = "GPU device lost";
-constexpr std::string_view kWrappedDeviceLost = ": GPU device lost";
-}  // namespace
 
 std::vector<gpuAPI>& gpuAPIs() {
   static std::vector<gpuAPI> apis;
@@ -20,15 +16,7 @@ const base::Error& ErrDeviceLost() {
 }
 
 base::Error WrapError(std::string_view context, const base::Error& inner) {
-  return base::Error::Fail(std::string(context) + ": " + inner.text());
-}
-
-// Errors carry only their text, so identity is the exact text, bare or at the
-// end of a wrapping chain.
-bool IsDeviceLost(const base::Error& err) {
-  if (!err) return false;
-  std::string_view text = err.text();
-  return text == kDeviceLost || text.ends_with(kWrappedDeviceLost);
+  return base::Error::Fail(std::string(context) + ": " + inner.text(), inner.kind());
 }
 
 }  // namespace kd::shell

@@ -47,13 +47,12 @@ struct gpuAPI {
 /// exists and only read afterwards.
 std::vector<gpuAPI>& gpuAPIs();
 
-/// The device-lost error, "GPU device lost"; the renderer returns the same one.
+/// The device-lost error, "GPU device lost"; the renderer returns the same one,
+/// and ui::IsDeviceLost tells it by its kind.
 const base::Error& ErrDeviceLost();
 
-/// Wraps an error with context in front: "<context>: <inner text>".
+/// Wraps an error with context in front: "<context>: <inner text>", of the
+/// inner error's kind.
 base::Error WrapError(std::string_view context, const base::Error& inner);
-
-/// True for the device-lost error, also inside WrapError.
-bool IsDeviceLost(const base::Error& err);
 
 }  // namespace kd::shell

@@ -128,8 +128,24 @@ class Window {
   void handle(const ui::Event& e);
   std::optional<WindowEvent> nextEvent();
   void processFrame(ui::OpList& list, base::Channel<base::Token>* ack);
+  class frameAck;
+  struct lockedPass;
   base::Error validateAndProcess(ui::ImagePoint size, bool sync, ui::OpList& list,
                                  base::Channel<base::Token>* ack);
+  // validateAndProcess's steps, in their order.
+  /// Makes the context when the window draws and has none; sets `sync` then.
+  base::Error makeContext(bool& sync);
+  /// Brings the context's surface in line with the window, when `refresh`.
+  base::Error refreshContext(bool refresh);
+  /// Under the context lock: makes the renderer if need be, draws, hands the
+  /// list back and presents.
+  lockedPass drawAndPresent(ui::ImagePoint size, bool refresh, ui::OpList& list, frameAck& ack);
+  base::Error makeRenderer();
+  /// Presents the frame drawn, unless it changed nothing the window shows.
+  base::Error present(ui::ImagePoint size);
+  /// What a failed Present leaves: a device loss asks for a frame on new
+  /// objects, a few times in a row; anything else closes the window.
+  base::Error presentFailed(base::Error err);
   /// Draws the list; `skipped` tells that the context had no target to draw
   /// into (an occluded window's resize).
   base::Error frame(ui::OpList& list, ui::ImagePoint size, bool& skipped);

@@ -2,21 +2,15 @@
 #include "shell/window_windows.h"
 
 namespace kd::shell {
-namespace {
-
-// Outside the window record, whose HWND() hides the type in the macros.
-const ::HWND kTop = HWND_TOP;
-
-}  // namespace
 
 void window::Perform(WindowAction actions) {
-  const ::HWND h = windowHandle();
+  const HWND h = windowHandle();
   for (WindowAction bit = 1; bit != 0 && bit <= actions; bit <<= 1) {
     if ((actions & bit) == 0) continue;
     switch (bit) {
       case RaiseAction:
         SetForegroundWindow(h);
-        SetWindowPos(h, kTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+        SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
         break;
       case CenterAction: {
         if (config.Mode != WindowMode::Windowed) break;

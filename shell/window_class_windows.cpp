@@ -52,14 +52,11 @@ base::Error callFailed(const char* call, DWORD code) {
   return base::Error::Fail(std::string(call) + " failed: " + systemErrorText(code));
 }
 
-bool initResourcesOnce(base::Error& err) {
+base::Error initResourcesOnce() {
   static std::once_flag once;
-  bool ranHere = false;
-  std::call_once(once, [&] {
-    ranHere = true;
-    err = initResources();
-  });
-  return ranHere;
+  static base::Error outcome;
+  std::call_once(once, [] { outcome = initResources(); });
+  return outcome;
 }
 
 }  // namespace kd::shell

@@ -18,9 +18,9 @@ struct classResources {
 /// Set by the first window's initResources; empty before.
 const classResources& windowClass();
 
-/// Registers the class once per process. True when it ran in this call; its
-/// error is then in err.
-bool initResourcesOnce(base::Error& err);
+/// Registers the class once per process; every call, on any window's thread,
+/// returns the outcome of that one registration.
+base::Error initResourcesOnce();
 
 /// "<call> failed: <the system's text>".
 base::Error callFailed(const char* call, DWORD code);

@@ -13,14 +13,10 @@ namespace {
 
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 
-// Outside the window record, whose HWND() hides the type in the macros.
-const ::HWND kTopMost = HWND_TOPMOST;
-const ::HWND kNoTopMost = HWND_NOTOPMOST;
-
 }  // namespace
 
 void window::Configure(std::vector<Option> options) {
-  const ::HWND h = windowHandle();
+  const HWND h = windowHandle();
   float scale = float(systemDPI()) * (1.0f / 96.0f);
   Config cnf = config;
   applyOptions(cnf, Metric{scale, scale}, options);
@@ -35,7 +31,7 @@ void window::Configure(std::vector<Option> options) {
   UINT swpStyle = SWP_NOZORDER | SWP_FRAMECHANGED;
   if (cnf.TopMost != config.TopMost) swpStyle = SWP_FRAMECHANGED;
   config.TopMost = cnf.TopMost;
-  ::HWND zorder = config.TopMost ? kTopMost : kNoTopMost;
+  HWND zorder = config.TopMost ? HWND_TOPMOST : HWND_NOTOPMOST;
 
   int x = 0, y = 0, width = 0, height = 0;
   int showMode = SW_SHOWNORMAL;

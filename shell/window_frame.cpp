@@ -13,24 +13,48 @@ namespace {
 constexpr int kMaxDeviceLosses = 3;
 
 // Keeps the context locked while a frame is drawn and shown: unlocks once,
-// at Unlock or when the frame's scope ends, whichever comes first.
+// when the pass's scope ends.
 class contextLock {
  public:
   contextLock() = default;
   contextLock(const contextLock&) = delete;
   contextLock& operator=(const contextLock&) = delete;
-  ~contextLock() { Unlock(); }
+  ~contextLock() {
+    if (ctx_ != nullptr) ctx_->Unlock();
+  }
 
   void Hold(context& ctx) { ctx_ = &ctx; }
-  void Unlock() {
-    if (ctx_ != nullptr) std::exchange(ctx_, nullptr)->Unlock();
-  }
 
  private:
   context* ctx_ = nullptr;
 };
 
 }  // namespace
+
+// The client waits for exactly one acknowledgement, whichever way the frame
+// ends.
+class Window::frameAck {
+ public:
+  explicit frameAck(base::Channel<base::Token>* ack) : ack_(ack) {}
+  frameAck(const frameAck&) = delete;
+  frameAck& operator=(const frameAck&) = delete;
+  ~frameAck() { Send(); }
+
+  void Send() {
+    if (ack_ != nullptr) std::exchange(ack_, nullptr)->Send({});
+  }
+
+ private:
+  base::Channel<base::Token>* ack_;
+};
+
+// How a pass under the context lock ended. The caller acts on a failure once
+// the lock is gone: releasing the GPU objects locks again.
+struct Window::lockedPass {
+  enum class step { lock, renderer, draw, present };
+  step failedAt = step::lock;
+  base::Error err;  // success: the frame is done
+};
 
 void Window::processFrame(ui::OpList& list, base::Channel<base::Token>* ack) {
   coalesced.framePending = false;
@@ -52,102 +76,109 @@ void Window::processFrame(ui::OpList& list, base::Channel<base::Token>* ack) {
 
 base::Error Window::validateAndProcess(ui::ImagePoint size, bool sync, ui::OpList& list,
                                        base::Channel<base::Token>* ack) {
-  // The client waits for exactly one acknowledgement, whichever way this ends.
-  struct Acknowledger {
-    base::Channel<base::Token>* ack;
-    void Send() {
-      if (ack != nullptr) ack->Send({});
-      ack = nullptr;
-    }
-    ~Acknowledger() { Send(); }
-  } acknowledger{ack};
-
+  frameAck acknowledger(ack);
+  // A device lost while the frame is drawn: drawn again on new objects, a few
+  // times in a row at most.
   int losses = 0;
-  auto lost = [&](const base::Error& err) {
-    return IsDeviceLost(err) && ++losses < kMaxDeviceLosses;
+  auto drawAgain = [&](const base::Error& err) {
+    return ui::IsDeviceLost(err) && ++losses < kMaxDeviceLosses;
   };
   for (;;) {
-    if (!gpu && !nocontext && !ctx) {
-      base::Result<std::unique_ptr<context>> made = currentDriver()->NewContext();
-      if (!made) return made.error();
-      ctx = std::move(*made);
-      sync = true;
-    }
+    if (base::Error err = makeContext(sync)) return err;
     const bool refresh = sync || refreshAgain;
-    if (refresh && ctx) {
-      refreshAgain = false;
-      if (base::Error err = ctx->Refresh()) {
-        destroyGPU();
-        if (lost(err)) continue;
-        return err;
-      }
-    }
-    // Unlocked before the objects go: releasing them locks again.
-    contextLock locked;
-    if (ctx) {
-      if (base::Error err = ctx->Lock()) {
-        destroyGPU();
-        return err;
-      }
-      locked.Hold(*ctx);
-    }
-    if (!gpu && !nocontext) {
-      base::Result<std::unique_ptr<ui::Renderer>> made = platform_.newRenderer(ctx->API());
-      if (!made) {
-        locked.Unlock();
-        destroyGPU();
-        return made.error();
-      }
-      gpu = std::move(*made);
-    }
-    if (gpu) {
-      // New buffers or a repaint: the target's old content counts for nothing.
-      if (refresh) gpu->Forget();
-      bool skipped = false;
-      if (base::Error err = frame(list, size, skipped)) {
-        locked.Unlock();
-        destroyGPU();
-        if (lost(err)) continue;
-        return err;
-      }
-      if (skipped) {
-        // No error: nothing is drawn or shown, and the next frame resizes again.
-        refreshAgain = true;
-        queue.Frame(list);
-        return {};
-      }
-    }
-    // The router copies what it keeps: the client reuses its list after the
-    // acknowledgement.
-    queue.Frame(list);
-    acknowledger.Send();
-    if (!gpu) return {};
-    const ui::FrameStats drawn = gpu->LastFrame();
-    if (!drawn.Changed) {
-      // Not a pixel differs from what the window shows: nothing to present.
-      logFrame(size, drawn, {});
-      return {};
-    }
-    const auto presentStart = std::chrono::steady_clock::now();
-    base::Error err = ctx->Present();
-    locked.Unlock();
-    logFrame(size, drawn, std::chrono::steady_clock::now() - presentStart);
-    if (!err) {
-      presentLosses = 0;
-      return {};
-    }
-    // A device reset shows up at Present too (driver update, GPU reset,
-    // remote desktop): rather than close, drop the objects and ask for a frame
-    // at once, drawn on new ones. The list itself cannot be drawn again: the
-    // client owns it again since the acknowledgement.
-    if (IsDeviceLost(err) && ++presentLosses < kMaxDeviceLosses) {
+    if (base::Error err = refreshContext(refresh)) {
       destroyGPU();
-      setNextFrame({});
+      if (drawAgain(err)) continue;
+      return err;
+    }
+    lockedPass pass = drawAndPresent(size, refresh, list, acknowledger);
+    if (!pass.err) return {};
+    if (pass.failedAt == lockedPass::step::present) return presentFailed(std::move(pass.err));
+    destroyGPU();
+    if (pass.failedAt == lockedPass::step::draw && drawAgain(pass.err)) continue;
+    return std::move(pass.err);
+  }
+}
+
+base::Error Window::makeContext(bool& sync) {
+  if (gpu || nocontext || ctx) return {};
+  base::Result<std::unique_ptr<context>> made = currentDriver()->NewContext();
+  if (!made) return made.error();
+  ctx = std::move(*made);
+  sync = true;  // a new context's surface has never been sized
+  return {};
+}
+
+base::Error Window::refreshContext(bool refresh) {
+  if (!refresh || !ctx) return {};
+  refreshAgain = false;
+  return ctx->Refresh();
+}
+
+Window::lockedPass Window::drawAndPresent(ui::ImagePoint size, bool refresh, ui::OpList& list,
+                                          frameAck& ack) {
+  using step = lockedPass::step;
+  contextLock locked;
+  if (ctx) {
+    if (base::Error err = ctx->Lock()) return {step::lock, std::move(err)};
+    locked.Hold(*ctx);
+  }
+  if (base::Error err = makeRenderer()) return {step::renderer, std::move(err)};
+  if (gpu) {
+    // New buffers or a repaint: the target's old content counts for nothing.
+    if (refresh) gpu->Forget();
+    bool skipped = false;
+    if (base::Error err = frame(list, size, skipped)) return {step::draw, std::move(err)};
+    if (skipped) {
+      // No error: nothing is drawn or shown, and the next frame resizes again.
+      refreshAgain = true;
+      queue.Frame(list);
       return {};
     }
-    presentLosses = 0;
-    return err;
   }
+  // The router copies what it keeps: the client reuses its list after the
+  // acknowledgement.
+  queue.Frame(list);
+  ack.Send();
+  if (base::Error err = present(size)) return {step::present, std::move(err)};
+  return {};
+}
+
+base::Error Window::makeRenderer() {
+  if (gpu || nocontext) return {};
+  base::Result<std::unique_ptr<ui::Renderer>> made = platform_.newRenderer(ctx->API());
+  if (!made) return made.error();
+  gpu = std::move(*made);
+  return {};
+}
+
+base::Error Window::present(ui::ImagePoint size) {
+  if (!gpu) return {};
+  const ui::FrameStats drawn = gpu->LastFrame();
+  if (!drawn.Changed) {
+    // Not a pixel differs from what the window shows: nothing to present.
+    logFrame(size, drawn, {});
+    return {};
+  }
+  const auto presentStart = std::chrono::steady_clock::now();
+  base::Error err = ctx->Present();
+  logFrame(size, drawn, std::chrono::steady_clock::now() - presentStart);
+  if (!err) presentLosses = 0;
+  return err;
+}
+
+// A device reset shows up at Present too (driver update, GPU reset, remote
+// desktop): rather than close, drop the objects and ask for a frame at once,
+// drawn on new ones. The list itself cannot be drawn again: the client owns it
+// again since the acknowledgement.
+base::Error Window::presentFailed(base::Error err) {
+  if (ui::IsDeviceLost(err) && ++presentLosses < kMaxDeviceLosses) {
+    destroyGPU();
+    setNextFrame({});
+    return {};
+  }
+  presentLosses = 0;
+  return err;
 }
 
 base::Error Window::frame(ui::OpList& list, ui::ImagePoint size, bool& skipped) {

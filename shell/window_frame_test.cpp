@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "shell/fake_platform_test.h"
 #include "shell/window.h"
 
@@ -24,6 +26,15 @@ WindowEvent NextAfterView(Window& w) {
   for (;;) {
     WindowEvent e = w.Event();
     if (!std::holds_alternative<Win32ViewEvent>(e)) return e;
+  }
+}
+
+// The window's next frame; none when the window closes first.
+std::optional<FrameEvent> NextFrameBeforeClosing(Window& w) {
+  for (;;) {
+    WindowEvent e = w.Event();
+    if (auto* fe = std::get_if<FrameEvent>(&e)) return *fe;
+    if (std::holds_alternative<DestroyEvent>(e)) return std::nullopt;
   }
 }
 
@@ -120,20 +131,28 @@ TEST(WindowFrameTest, AnUnchangedFrameIsNotPresented) {
 TEST(WindowFrameTest, OtherGpuFailuresCloseTheWindowWithTheirError) {
   struct Case {
     FakeGPU::Op op;
-    const char* text;
+    base::Error err;
   } cases[] = {
-      {FakeGPU::Op::NewContext, "NewContext: no available GPU drivers"},
-      {FakeGPU::Op::Refresh, "ResizeBuffers: 0x887a0001"},
-      {FakeGPU::Op::Lock, "eglMakeCurrent error 0x3000"},
-      {FakeGPU::Op::NewRenderer, "no shader"},
-      {FakeGPU::Op::RenderTarget, "no target"},
-      {FakeGPU::Op::Render, "upload failed"},
-      {FakeGPU::Op::Present, "eglSwapBuffers failed (3003)"},
+      {FakeGPU::Op::NewContext, base::Error::Fail("NewContext: no available GPU drivers")},
+      {FakeGPU::Op::Refresh, base::Error::Fail("ResizeBuffers: 0x887a0001")},
+      {FakeGPU::Op::Lock, base::Error::Fail("eglMakeCurrent error 0x3000")},
+      {FakeGPU::Op::NewRenderer, base::Error::Fail("no shader")},
+      {FakeGPU::Op::RenderTarget, base::Error::Fail("no target")},
+      {FakeGPU::Op::Render, base::Error::Fail("upload failed")},
+      {FakeGPU::Op::Present, base::Error::Fail("eglSwapBuffers failed (3003)")},
+      // A device loss is the error's kind: its text alone is any failure.
+      {FakeGPU::Op::Refresh, base::Error::Fail("GPU device lost")},
+      {FakeGPU::Op::Render, base::Error::Fail("GPU device lost")},
+      {FakeGPU::Op::Present, base::Error::Fail("GPU device lost")},
+      // Only drawing and presenting start over on new objects.
+      {FakeGPU::Op::Lock, ErrDeviceLost()},
+      {FakeGPU::Op::NewRenderer, ErrDeviceLost()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.err.text() + ", op " + std::to_string(int(c.op)) +
+                 (c.err.kind() == base::ErrorKind::DeviceLost ? ", device lost" : ""));
     FakePlatform fake;
-    fake.gpu.Fail(c.op, base::Error::Fail(c.text));
+    fake.gpu.Fail(c.op, c.err);
     Window w(fake.Make());
     FrameEvent fe = FirstFrame(w);
     Answer(w, fe);  // returns although drawing failed
@@ -146,7 +165,7 @@ TEST(WindowFrameTest, OtherGpuFailuresCloseTheWindowWithTheirError) {
       }
     }
     fake.last().Join();
-    EXPECT_EQ(d.Err.text(), c.text);
+    EXPECT_EQ(d.Err, c.err);
     // A window made again on the same Window does not inherit the failure.
     EXPECT_FALSE(CloseAndDrain(w, fake).Err);
     auto stats = fake.gpu.stats();
@@ -162,9 +181,10 @@ TEST(WindowFrameTest, DeviceLostAtPresentRedrawsOnNewObjectsAndGivesUpWhenItPers
   Window w(fake.Make());
   FrameEvent fe = FirstFrame(w);
   Answer(w, fe);
-  // A frame is asked for at once and drawn on a new context.
-  FrameEvent again = FirstFrame(w);
-  Answer(w, again);
+  // A frame is asked for at once, in the same window, and drawn on a new context.
+  std::optional<FrameEvent> again = NextFrameBeforeClosing(w);
+  ASSERT_TRUE(again) << "the window closed";
+  Answer(w, *again);
   auto stats = fake.gpu.stats();
   EXPECT_EQ(stats.contextsMade, 2);
   EXPECT_EQ(stats.presents, 1);
@@ -177,10 +197,12 @@ TEST(WindowFrameTest, DeviceLostAtPresentRedrawsOnNewObjectsAndGivesUpWhenItPers
     WindowEvent e = SkipFrames(w2);
     if (auto* d = std::get_if<DestroyEvent>(&e)) {
       EXPECT_EQ(d->Err.text(), "GPU device lost");
+      EXPECT_EQ(d->Err.kind(), base::ErrorKind::DeviceLost);
       break;
     }
   }
   persistent.last().Join();
+  EXPECT_EQ(persistent.gpu.stats().contextsMade, 3);  // one for each loss
   EXPECT_EQ(persistent.gpu.stats().unlocks, persistent.gpu.stats().locks);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "base/channel.h"
 #include "shell/dpi_windows.h"
@@ -19,7 +20,29 @@ namespace {
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 constexpr DWORD kCreateStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
 
-UINT showCommand(::HWND h) {
+// A window being made, destroyed when the maker returns before it is kept.
+// Keeps GetLastError() as it was, for the failure being reported.
+class windowInMaking {
+ public:
+  explicit windowInMaking(HWND h) : h_(h) {}
+  windowInMaking(const windowInMaking&) = delete;
+  windowInMaking& operator=(const windowInMaking&) = delete;
+  ~windowInMaking() {
+    if (h_ == nullptr) return;
+    const DWORD kept = GetLastError();
+    DestroyWindow(h_);
+    SetLastError(kept);
+  }
+
+  HWND Get() const { return h_; }
+  /// The window is made: it lives on until the system destroys it.
+  HWND Keep() { return std::exchange(h_, nullptr); }
+
+ private:
+  HWND h_;
+};
+
+UINT showCommand(HWND h) {
   WINDOWPLACEMENT p{};
   p.length = sizeof(p);
   GetWindowPlacement(h, &p);
@@ -33,34 +56,29 @@ window::window(callbacks& cb, std::shared_ptr<base::WinHandle> thread)
       loop(std::make_shared<eventLoop>(cb, [this] { wakeup(); })),
       thread(std::move(thread)) {}
 
-base::Error window::init() {
-  base::Error resErr;
-  if (initResourcesOnce(resErr)) {
-    if (resErr) return resErr;
-  }
-  ::HWND h = CreateWindowExW(kExStyle, MAKEINTATOM(windowClass().atom), L"", kCreateStyle,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                             nullptr, windowClass().module, nullptr);
+base::Error window::init(const windowSetupCalls& calls) {
+  if (base::Error err = initResourcesOnce()) return err;
+  windowInMaking made(CreateWindowExW(kExStyle, MAKEINTATOM(windowClass().atom), L"", kCreateStyle,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      nullptr, nullptr, windowClass().module, nullptr));
+  const HWND h = made.Get();
   if (h == nullptr) return callFailed("CreateWindowEx", GetLastError());
   // Wine has neither touch registration nor mouse-in-pointer mode and sends
   // no pointer messages; exactly that failure selects the mouse messages.
-  if (!RegisterTouchWindow(h, 0)) {
+  if (!calls.registerTouchWindow(h, 0)) {
     DWORD code = GetLastError();
     if (code != ERROR_CALL_NOT_IMPLEMENTED) return callFailed("RegisterTouchWindow", code);
     mouseMessages = true;
   }
-  if (!EnableMouseInPointer(TRUE)) {
+  if (!calls.enableMouseInPointer(TRUE)) {
     DWORD code = GetLastError();
     if (code != ERROR_CALL_NOT_IMPLEMENTED) return callFailed("EnableMouseInPointer", code);
     mouseMessages = true;
   }
   windowDC own = windowDC::Of(h);
-  if (!own) {
-    DWORD code = GetLastError();
-    DestroyWindow(h);
-    return callFailed("GetDC", code);
-  }
+  if (!own) return callFailed("GetDC", GetLastError());
   dc = std::move(own);
+  made.Keep();
   wakeHWND.store(h);
   acceptDrops(h);
   icons = applyWindowIcons(h, windowDPI(h));
@@ -68,7 +86,7 @@ base::Error window::init() {
 }
 
 void window::serve(std::vector<Option> options) {
-  ::HWND h = windowHandle();
+  HWND h = windowHandle();
   windowMap().Store(h, this);
   Configure(std::move(options));
   ProcessEvent(Win32ViewEvent{reinterpret_cast<uintptr_t>(h)});
@@ -99,7 +117,7 @@ void window::runLoop() {
 }
 
 void window::update() {
-  const ::HWND h = windowHandle();
+  const HWND h = windowHandle();
   UINT show = showCommand(h);
   if (show != SW_SHOWMINIMIZED) {
     RECT cr{}, wr{};
@@ -132,7 +150,7 @@ void window::draw(bool sync) {
 }
 
 void window::wakeup() {
-  ::HWND h = wakeHWND.load();
+  HWND h = wakeHWND.load();
   if (h == nullptr) return;  // destroyed: nothing is left to wake
   if (!PostMessageW(h, WM_USER, 0, 0)) {
     fatal("PostMessage failed: " + systemErrorText(GetLastError()));

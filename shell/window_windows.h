@@ -30,11 +30,20 @@ class nativeWindow {
  public:
   virtual ~nativeWindow() = default;
   struct handle {
-    ::HWND hwnd = nullptr;
+    HWND hwnd = nullptr;
     ui::ImagePoint size;  // client area, pixels
   };
-  virtual handle HWND() const = 0;
-  virtual ::HDC HDC() const = 0;
+  /// The window and its client size.
+  virtual handle Handle() const = 0;
+  /// The window's own DC; null when the window has none.
+  virtual HDC DC() const = 0;
+};
+
+/// The calls of window creation that may fail once the window exists, as a
+/// table that tests replace to make them fail.
+struct windowSetupCalls {
+  BOOL(WINAPI* registerTouchWindow)(HWND, ULONG) = RegisterTouchWindow;
+  BOOL(WINAPI* enableMouseInPointer)(BOOL) = EnableMouseInPointer;
 };
 
 /// The driver record: one native window and its window thread. Every member
@@ -63,20 +72,21 @@ class window final : public driver, public nativeWindow {
   void WriteClipboard(std::string mime, std::string text) override;
 
   // nativeWindow
-  handle HWND() const override { return {dc.Window(), config.Size}; }
-  ::HDC HDC() const override { return dc.DC(); }
+  handle Handle() const override { return {dc.Window(), config.Size}; }
+  HDC DC() const override { return dc.DC(); }
 
-  /// Creates the native window; on failure nothing of it is left to serve.
-  base::Error init();
+  /// Creates the native window; on failure no window is left, and nothing of
+  /// it to serve.
+  base::Error init(const windowSetupCalls& calls = {});
   /// After a successful init: configures and shows the window, then runs its
   /// message loop until the window is destroyed.
   void serve(std::vector<Option> options);
   /// The window procedure's work for this record; h is the window the message
   /// is for, which the record has forgotten once it was destroyed.
-  LRESULT message(::HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 
  private:
-  ::HWND windowHandle() const { return dc.Window(); }
+  HWND windowHandle() const { return dc.Window(); }
   void runLoop();
   void update();
   void draw(bool sync);
@@ -141,23 +151,23 @@ class window final : public driver, public nativeWindow {
   bool mouseMessages = false;
   bool mouseCaptured = false;
   // Copy of the window handle for wake-ups posted from other threads.
-  std::atomic<::HWND> wakeHWND{nullptr};
+  std::atomic<HWND> wakeHWND{nullptr};
 };
 
 /// The window records by handle; written and read on window threads.
 class windowMapType {
  public:
-  void Store(::HWND h, window* w);
-  void Delete(::HWND h);
-  window* Load(::HWND h);
+  void Store(HWND h, window* w);
+  void Delete(HWND h);
+  window* Load(HWND h);
 
  private:
   std::mutex mu;
-  std::map<::HWND, window*> m;
+  std::map<HWND, window*> m;
 };
 windowMapType& windowMap();
 
-LRESULT CALLBACK windowProc(::HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 /// The hit code for a client point of an undecorated window.
 int hitCode(ui::ImagePoint border, ui::ImagePoint size, WindowMode mode, bool overMoveArea, int x,

@@ -23,6 +23,7 @@
 #include "shell/live_window_test.h"
 #include "shell/new_context.h"
 #include "shell/window.h"
+#include "shell/window_class_windows.h"
 #include "shell/window_windows.h"
 #include "ui/clickable.h"
 
@@ -332,6 +333,73 @@ TEST(Win32Window, NewContextTriesBackendsByPriority) {
   gpuAPIs() = saved;
 }
 
+// Stand-ins for the setup calls: one that succeeds, one that fails with `code`.
+BOOL WINAPI touchRegistered(HWND, ULONG) { return TRUE; }
+template <DWORD code>
+BOOL WINAPI touchFails(HWND, ULONG) {
+  SetLastError(code);
+  return FALSE;
+}
+BOOL WINAPI pointerEnabled(BOOL) { return TRUE; }
+template <DWORD code>
+BOOL WINAPI pointerFails(BOOL) {
+  SetLastError(code);
+  return FALSE;
+}
+
+// The windows of the driver's class that the calling thread owns.
+int driverWindowsOfThisThread() {
+  int count = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM found) {
+        if (GetClassLongPtrW(h, GCW_ATOM) == windowClass().atom) ++*reinterpret_cast<int*>(found);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// A call after CreateWindowEx that fails leaves no window behind; the
+// failure Wine gives (not implemented) is none, but selects the mouse messages.
+TEST(Win32Window, AFailedSetupCallDestroysTheWindow) {
+  ASSERT_TRUE(testing::haveDisplay());
+  Startup();
+  struct Case {
+    const char* name;
+    windowSetupCalls calls;
+    std::string want;  // "": the window is made
+  } cases[] = {
+      {"touch fails",
+       {touchFails<ERROR_ACCESS_DENIED>, pointerEnabled},
+       "RegisterTouchWindow failed: " + systemErrorText(ERROR_ACCESS_DENIED)},
+      {"pointer fails",
+       {touchRegistered, pointerFails<ERROR_INVALID_PARAMETER>},
+       "EnableMouseInPointer failed: " + systemErrorText(ERROR_INVALID_PARAMETER)},
+      {"pointer fails after Wine's touch",
+       {touchFails<ERROR_CALL_NOT_IMPLEMENTED>, pointerFails<ERROR_ACCESS_DENIED>},
+       "EnableMouseInPointer failed: " + systemErrorText(ERROR_ACCESS_DENIED)},
+      {"Wine's",
+       {touchFails<ERROR_CALL_NOT_IMPLEMENTED>, pointerFails<ERROR_CALL_NOT_IMPLEMENTED>},
+       ""},
+      {"both succeed", {touchRegistered, pointerEnabled}, ""},
+  };
+  Window owner;
+  callbacks cb(owner);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window rec(cb, std::make_shared<base::WinHandle>());
+    base::Error err = rec.init(c.calls);
+    EXPECT_EQ(err.text(), c.want);
+    if (c.want.empty()) {
+      ASSERT_FALSE(err);
+      EXPECT_EQ(driverWindowsOfThisThread(), 1);
+      DestroyWindow(rec.Handle().hwnd);
+    }
+    EXPECT_EQ(driverWindowsOfThisThread(), 0);
+  }
+}
+
 // A plain window of our own whose client size the Direct3D 11 context reads.
 class plainWindow final : public nativeWindow {
  public:
@@ -342,13 +410,13 @@ class plainWindow final : public nativeWindow {
   ~plainWindow() override {
     if (h != nullptr) DestroyWindow(h);
   }
-  handle HWND() const override {
+  handle Handle() const override {
     RECT r{};
     GetClientRect(h, &r);
     return {h, {int(r.right - r.left), int(r.bottom - r.top)}};
   }
-  ::HDC HDC() const override { return nullptr; }
-  ::HWND h = nullptr;
+  HDC DC() const override { return nullptr; }
+  HWND h = nullptr;
 };
 
 ID3D11RenderTargetView* viewOf(context& c) {
@@ -404,7 +472,7 @@ TEST(Win32GPU, Direct3D11ContextFollowsTheClientSizeAndReleasesEverything) {
       ASSERT_FALSE(c->Refresh());
       ID3D11RenderTargetView* first = viewOf(*c);
       ASSERT_NE(first, nullptr);
-      EXPECT_EQ(bufferSize(first), win.HWND().size);
+      EXPECT_EQ(bufferSize(first), win.Handle().size);
       tag(first);
       ASSERT_FALSE(c->Refresh());
       ASSERT_NE(viewOf(*c), nullptr);
@@ -418,7 +486,7 @@ TEST(Win32GPU, Direct3D11ContextFollowsTheClientSizeAndReleasesEverything) {
       ID3D11RenderTargetView* grown = viewOf(*c);
       ASSERT_NE(grown, nullptr);
       EXPECT_FALSE(tagged(grown));
-      EXPECT_EQ(bufferSize(grown), win.HWND().size);
+      EXPECT_EQ(bufferSize(grown), win.Handle().size);
       EXPECT_FALSE(c->Lock());
       EXPECT_FALSE(c->Present());
       c->Unlock();

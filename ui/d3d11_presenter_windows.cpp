@@ -20,8 +20,10 @@ using base::ComRef;
 // buffer on the GPU.
 class D3D11Presenter : public Presenter {
  public:
-  explicit D3D11Presenter(ID3D11Device* device) : device_(device) {
-    device_->AddRef();
+  // The presenter holds a reference of its own on the caller's device.
+  explicit D3D11Presenter(ID3D11Device* device) {
+    device->AddRef();
+    *device_.Out() = device;
     device_->GetImmediateContext(context_.Out());
   }
   ~D3D11Presenter() override { Release(); }
@@ -31,7 +33,7 @@ class D3D11Presenter : public Presenter {
     if (t == nullptr || t->View == nullptr) {
       return base::Error::Fail("d3d11: not a Direct3D 11 render target");
     }
-    if (device_ == nullptr) return base::Error::Fail("d3d11: presenter released");
+    if (!device_) return base::Error::Fail("d3d11: presenter released");
     ComRef<ID3D11Resource> resource;
     t->View->GetResource(resource.Out());
     ComRef<ID3D11Texture2D> backBuffer;
@@ -62,8 +64,7 @@ class D3D11Presenter : public Presenter {
   void Release() override {
     frame_.Reset();
     context_.Reset();
-    if (device_ != nullptr) device_->Release();
-    device_ = nullptr;
+    device_.Reset();
   }
 
  private:
@@ -95,7 +96,9 @@ class D3D11Presenter : public Presenter {
     return {};
   }
 
-  ID3D11Device* device_ = nullptr;
+  // Declared in the order they are made: destruction releases the device last,
+  // as Release does.
+  ComRef<ID3D11Device> device_;
   ComRef<ID3D11DeviceContext> context_;
   ComRef<ID3D11Texture2D> frame_;
   int frameWidth_ = 0, frameHeight_ = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "base/com_ref.h"
 #include "ui/presenter_test_scene.h"
@@ -80,39 +81,47 @@ class Target {
   ComRef<ID3D11RenderTargetView> view_;
 };
 
-TEST(D3D11Presenter, ReadsBackTheCPUImage) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display for Direct3D";
+// A device and a target of `size`, made once the display is known to be there.
+class D3D11PresenterOnTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display for Direct3D";
+    made_.emplace(size);
+    ASSERT_NE(made_->Device(), nullptr);
+  }
+  Target& target() { return *made_; }
+
   const ImagePoint size{64, 48};
-  Target target(size);
-  ASSERT_NE(target.Device(), nullptr);
+
+ private:
+  std::optional<Target> made_;
+};
+
+TEST_F(D3D11PresenterOnTarget, ReadsBackTheCPUImage) {
   OpList ops;
   PresenterScene(ops);
-  auto renderer = Renderer::New(Direct3D11{target.Device()});
+  auto renderer = Renderer::New(Direct3D11{target().Device()});
   ASSERT_TRUE(renderer.ok()) << renderer.error().text();
   (*renderer)->Clear(Rgb(0xFFFFFF));
-  base::Error err = (*renderer)->Frame(ops, target.RenderTarget(), size);
+  base::Error err = (*renderer)->Frame(ops, target().RenderTarget(), size);
   ASSERT_TRUE(err.ok()) << err.text();
   EXPECT_TRUE((*renderer)->LastFrame().Changed);
   EXPECT_EQ((*renderer)->LastFrame().Damage, (ImageRect{{0, 0}, size}));
-  EXPECT_EQ(target.Mismatches(ops), 0);
+  EXPECT_EQ(target().Mismatches(ops), 0);
   (*renderer)->Release();
 }
 
 // A frame that differs in a corner uploads that corner alone, and the whole
 // frame still reaches a back buffer whose content was discarded; an equal
 // frame changes nothing and copies nothing.
-TEST(D3D11Presenter, UploadsOnlyWhatChangedAndSkipsAnEqualFrame) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display for Direct3D";
-  const ImagePoint size{64, 48};
-  Target target(size);
-  ASSERT_NE(target.Device(), nullptr);
-  auto renderer = Renderer::New(Direct3D11{target.Device()});
+TEST_F(D3D11PresenterOnTarget, UploadsOnlyWhatChangedAndSkipsAnEqualFrame) {
+  auto renderer = Renderer::New(Direct3D11{target().Device()});
   ASSERT_TRUE(renderer.ok()) << renderer.error().text();
   Renderer& r = **renderer;
   r.Clear(Rgb(0xFFFFFF));
   OpList first;
   PresenterScene(first);
-  ASSERT_TRUE(r.Frame(first, target.RenderTarget(), size).ok());
+  ASSERT_TRUE(r.Frame(first, target().RenderTarget(), size).ok());
 
   OpList second;
   PresenterScene(second);
@@ -121,24 +130,52 @@ TEST(D3D11Presenter, UploadsOnlyWhatChangedAndSkipsAnEqualFrame) {
     StackGuard c = second.PushClipRect({{50, 30}, {58, 40}});
     second.Paint();
   }
-  target.Discard();
-  ASSERT_TRUE(r.Frame(second, target.RenderTarget(), size).ok());
+  target().Discard();
+  ASSERT_TRUE(r.Frame(second, target().RenderTarget(), size).ok());
   FrameStats stats = r.LastFrame();
   EXPECT_TRUE(stats.Changed);
   EXPECT_EQ(stats.Damage, (ImageRect{{50, 30}, {58, 40}}));
-  EXPECT_EQ(target.Mismatches(second), 0);
+  EXPECT_EQ(target().Mismatches(second), 0);
 
-  target.Discard();
-  ASSERT_TRUE(r.Frame(second, target.RenderTarget(), size).ok());
+  target().Discard();
+  ASSERT_TRUE(r.Frame(second, target().RenderTarget(), size).ok());
   EXPECT_FALSE(r.LastFrame().Changed);
-  EXPECT_GT(target.Mismatches(second), 0);  // nothing was copied
+  EXPECT_GT(target().Mismatches(second), 0);  // nothing was copied
 
   // Told that the target's content is lost, it copies the frame again.
   r.Forget();
-  ASSERT_TRUE(r.Frame(second, target.RenderTarget(), size).ok());
+  ASSERT_TRUE(r.Frame(second, target().RenderTarget(), size).ok());
   EXPECT_TRUE(r.LastFrame().Changed);
-  EXPECT_EQ(target.Mismatches(second), 0);
+  EXPECT_EQ(target().Mismatches(second), 0);
   r.Release();
+}
+
+// The device's reference count, read by taking and giving back one more.
+ULONG References(ID3D11Device* dev) {
+  dev->AddRef();
+  return dev->Release();
+}
+
+// The presenter holds references of its own while it draws, and gives every
+// one back, whether released or destroyed.
+TEST_F(D3D11PresenterOnTarget, GivesBackTheDeviceReferencesItTook) {
+  OpList ops;
+  PresenterScene(ops);
+  const ULONG before = References(target().Device());
+  for (bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released" : "destroyed");
+    auto made = Renderer::New(Direct3D11{target().Device()});
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    std::unique_ptr<Renderer> renderer = std::move(*made);
+    EXPECT_GT(References(target().Device()), before);
+    ASSERT_TRUE(renderer->Frame(ops, target().RenderTarget(), size).ok());
+    if (released) {
+      renderer->Release();
+      EXPECT_EQ(References(target().Device()), before);
+    }
+    renderer.reset();
+    EXPECT_EQ(References(target().Device()), before);
+  }
 }
 
 TEST(D3D11Presenter, NeedsADevice) {

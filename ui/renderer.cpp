@@ -12,9 +12,11 @@
 
 namespace kd::ui {
 
-base::Error DeviceLostError() { return base::Error::Fail("GPU device lost"); }
+base::Error DeviceLostError() {
+  return base::Error::Fail("GPU device lost", base::ErrorKind::DeviceLost);
+}
 
-bool IsDeviceLost(const base::Error& err) { return err == DeviceLostError(); }
+bool IsDeviceLost(const base::Error& err) { return err.kind() == base::ErrorKind::DeviceLost; }
 
 namespace {
 

@@ -29,8 +29,11 @@ struct Direct3D11 {
 };
 using GPUAPI = std::variant<OpenGLES, Direct3D11>;
 
-/// The error of a lost GPU device: new GPU objects are needed.
+/// The error of a lost GPU device, "GPU device lost": new GPU objects are
+/// needed.
 base::Error DeviceLostError();
+/// True for a failure of the device-lost kind, whatever its text says; the
+/// one test of it for the renderer and the window shell.
 bool IsDeviceLost(const base::Error& err);
 
 /// What the last Frame did.
