@@ -4,7 +4,9 @@
 // KD_PS_LOG names the file that each run appends its arguments to, one a
 // line, then a line "--end--". KD_PS_REPLY names the file whose bytes are
 // printed as the script's output, after KD_PS_DELAY_MS milliseconds (0), as
-// a dialog a user takes a while with; KD_PS_STATUS is the exit status (0).
+// a dialog a user takes a while with, and for as long as the file that
+// KD_PS_HOLD names is there (a minute at most), so a test can act while the
+// dialog is surely open; KD_PS_STATUS is the exit status (0).
 // A script that ends by printing the end line gets that line after the
 // reply, as PowerShell would print it.
 #include <windows.h>
@@ -49,6 +51,12 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   if (const std::wstring delay = env(L"KD_PS_DELAY_MS"); !delay.empty())
     Sleep(DWORD(_wtoi(delay.c_str())));
+  if (const std::wstring hold = env(L"KD_PS_HOLD"); !hold.empty()) {
+    for (int waited = 0;
+         waited < 60000 && GetFileAttributesW(hold.c_str()) != INVALID_FILE_ATTRIBUTES;
+         waited += 50)
+      Sleep(50);
+  }
   if (const std::wstring reply = env(L"KD_PS_REPLY"); !reply.empty()) {
     std::ifstream in(reply.c_str(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});

@@ -229,6 +229,7 @@ class Scenario:
         shutil.copy(os.path.join(args.library_dir, "ffmpeg.dll"), self.app)
         self.ps_log = os.path.join(self.work, "powershell-args.txt")
         self.ps_reply = os.path.join(self.work, "powershell-reply.txt")
+        self.ps_hold = os.path.join(self.work, "powershell-hold")
         env = dict(os.environ)
         env.update({
             "LANG": env.get("LANG") if "UTF-8" in env.get("LANG", "") else "C.UTF-8",
@@ -237,6 +238,7 @@ class Scenario:
             "KD_PS_LOG": winpath(self.ps_log),
             "KD_PS_REPLY": winpath(self.ps_reply),
             "KD_PS_DELAY_MS": "1000",
+            "KD_PS_HOLD": winpath(self.ps_hold),
         })
         env.pop("KDFFMPEG_PATH", None)
         self.env = env
@@ -519,21 +521,31 @@ def drop_scenario(s):
         idle_bar = idle.crop(0, 0, 120, 48)
         drop = lambda: subprocess.run([sys.executable, s.args.drop, "--window", p.window, dropped],
                                       capture_output=True, text=True)
-        # While a dialog is open (the stand-in takes a second, then cancels)
-        # the window refuses drops.
+        # While a dialog is open (the stand-in waits until let go, then
+        # cancels) the window refuses drops.
         s.reply([])
+        open(s.ps_hold, "w").close()
         p.click(ADD)
-        time.sleep(0.3)
+        wait_for("the dialog is open", lambda: len(s.ps_calls()) == 1, timeout=15)
         r = drop()
         check(r.returncode == 2, "a drop while the dialog is open is refused (status %d)" % r.returncode)
-        check(len(s.ps_calls()) == 1, "the dialog is open")
-        time.sleep(1.2)  # the stand-in's second has passed: dropping is on again
+        os.remove(s.ps_hold)
+
+        # Refused until the dialog's end turns dropping on again.
+        refusals = []
+
+        def taken():
+            r = drop()
+            refusals.append("status %d: %s" % (r.returncode, r.stderr.strip()))
+            return r.returncode == 0
+
+        try:
+            wait_for("the window takes the drop once the dialog has ended", taken, timeout=15, step=0.3)
+        except Failed as failure:
+            raise Failed("%s (last drop: %s)" % (failure, refusals[-1]))
         shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Выберите файлы для конвертации$"],
                                capture_output=True, text=True).stdout.split()
         check(not shown, "a cancel in PowerShell's dialog opens no other dialog")
-        r = drop()
-        check(r.returncode == 0, "the window takes the drop (drag source status %d: %s)"
-              % (r.returncode, r.stderr.strip()))
         wait_for("the dropped file is listed", lambda: rows_shown(p.shot(), LIGHT, 1) == ["waiting"],
                  timeout=10)
         check("DndEvent: [%s]" % winpath(dropped) in p.log_text(), "the drop is logged under KDDEBUG")
