@@ -4,11 +4,13 @@
 // the path and the system's own text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "base/os_error.h"
 
 namespace kd::base {
 
@@ -44,7 +46,17 @@ enum class PathKind {
   kRegular,  ///< a regular file
   kOther,    ///< a folder, a link, a device, a pipe, ...
 };
-Result<PathKind> PathKindOf(std::string_view path);
+/// The failure names `as`, else "stat <path>".
+Result<PathKind> PathKindOf(std::string_view path,
+                            const std::optional<FailureName>& as = std::nullopt);
+
+/// Whether a written file may take the place of what `path` names: true for
+/// a regular file, false for nothing at all. Anything else fails with
+/// "cannot write <shown>: not a regular file", since the file would take the
+/// place of a folder, a device or a link (the link itself, not its target).
+/// When the system cannot tell, the failure is PathKindOf's.
+Result<bool> ReplaceableFileAt(std::string_view path, std::string_view shown,
+                               const std::optional<FailureName>& as = std::nullopt);
 
 /// The names (not paths) in a folder, without "." and "..".
 Result<std::vector<std::string>> ListDirectory(std::string_view path);

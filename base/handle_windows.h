@@ -3,8 +3,7 @@
 // Windows marks "no handle" two ways: CreateFileW fails with
 // INVALID_HANDLE_VALUE, most other calls with null. A WinHandle treats both as
 // empty, so whatever a call returned can be put in it unchecked. It is
-// move-only and closes once. Header-only, so that code which links no part of
-// kd_base can hold its handles the same way.
+// move-only and closes once.
 #pragma once
 
 #include <windows.h>

@@ -46,7 +46,7 @@ base::Error convertBV(base::File& input, const RecordingWatch& watch, std::strin
       (head->streamFlags & kBVFlagAudio) != 0 && head->audioCodec >= 0 && head->audioCodec <= 7;
   if (!video && !audio) return base::Error::Fail("BV contains no supported streams");
 
-  base::Result<TempFolder> folder = TempFolder::Create("kdconverter-bv-");
+  base::Result<TempFolder> folder = TempFolder::Create(TempFolderKind::kBv);
   if (!folder) return folder.error();
   std::optional<TempFile> videoFile;
   std::optional<TempFile> audioFile;

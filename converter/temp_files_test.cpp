@@ -51,7 +51,7 @@ TEST_F(TempFolderTest, SweepRemovesOnlyWhatNobodyHolds) {
   Leftover("someone-elses");
   ASSERT_TRUE(fixtures::WriteBytes(base::JoinPath(temp_, "kdconverter-td-file"), {1}).ok());
 
-  base::Result<TempFolder> running = TempFolder::Create("kdconverter-bv-");
+  base::Result<TempFolder> running = TempFolder::Create(TempFolderKind::kBv);
   ASSERT_TRUE(running.ok()) << running.error().text();
   base::Result<TempFile> file = tempFile(running->path(), "video-*");
   ASSERT_TRUE(file.ok());
@@ -79,6 +79,21 @@ TEST_F(TempFolderTest, SweepRemovesOnlyWhatNobodyHolds) {
   EXPECT_FALSE(base::IsDirectory(running->path()));
   for (const std::string& name : TempLeftovers()) {
     EXPECT_FALSE(base::RemoveTree(base::JoinPath(temp_, name)));
+  }
+}
+
+// Each kind's folder carries its prefix, and the sweep reads the same
+// table: a folder of any kind that nobody holds goes, a held one stays.
+TEST_F(TempFolderTest, EachKindIsMadeAndSweptByItsPrefix) {
+  for (const TempFolderKindPrefix& entry : kTempFolderKinds) {
+    SCOPED_TRACE(entry.prefix);
+    base::Result<TempFolder> running = TempFolder::Create(entry.kind);
+    ASSERT_TRUE(running.ok()) << running.error().text();
+    EXPECT_TRUE(base::BaseName(running->path()).starts_with(entry.prefix)) << running->path();
+    const std::string dead = Leftover(std::string(entry.prefix) + "dead");
+    removeStaleTempFolders();
+    EXPECT_TRUE(base::IsDirectory(running->path()));
+    EXPECT_FALSE(base::IsDirectory(dead));
   }
 }
 
