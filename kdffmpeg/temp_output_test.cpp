@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "base/entry_lock.h"
+
 namespace kd::kdffmpeg {
 namespace {
 
@@ -192,6 +194,28 @@ TEST_F(TempOutputTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept) {
   EXPECT_EQ(Read(running->Path()), "being written");
   ASSERT_FALSE(running->Commit());
   EXPECT_EQ(Read(Path("running.mp4")), "being written");
+}
+
+// The library's temporary file and the program's temporary folders are held
+// by one lock: neither side's sweep takes what the other holds.
+TEST_F(TempOutputTest, TheLibraryAndTheProgramHoldByTheSameLock) {
+  auto running = TempOutput::Create(Path("running.mp4"), "running.mp4");
+  ASSERT_TRUE(running.ok()) << running.error().text();
+  base::Result<std::optional<base::EntryLock>> taken = base::EntryLock::TryTake(running->Path());
+  ASSERT_TRUE(taken.ok()) << taken.error().text();
+  EXPECT_FALSE(*taken);
+
+  const std::string heldName = ".kd-00000000.part";
+  Write(Path(heldName), "held by the program");
+  base::Result<base::EntryLock> held = base::EntryLock::Hold(Path(heldName));
+  ASSERT_TRUE(held.ok()) << held.error().text();
+  auto next = TempOutput::Create(Path("next.mp4"), "next.mp4");
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(Read(Path(heldName)), "held by the program");
+  held->release();
+  auto last = TempOutput::Create(Path("last.mp4"), "last.mp4");
+  ASSERT_TRUE(last.ok());
+  EXPECT_FALSE(fs::exists(U8(Path(heldName))));
 }
 
 }  // namespace
