@@ -3,6 +3,7 @@
 // Both fit an intptr_t, and -1 is neither a descriptor nor a handle that a
 // file call returns (it is INVALID_HANDLE_VALUE), so one owner serves every
 // system: the open file, the entry lock and the library's positioned reads.
+// WinHandle is its typed face for Windows code.
 #pragma once
 
 #include <cstdint>

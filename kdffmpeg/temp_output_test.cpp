@@ -143,6 +143,19 @@ TEST_F(TempOutputTest, AFailedRenameLeavesOnlyWhatWasThere) {
 #endif
 }
 
+// What the system says when it cannot look at the output names the output
+// as the caller showed it, not by the host path.
+TEST_F(TempOutputTest, AnOutputThatCannotBeLookedAtIsNamedAsShown) {
+  auto temp = TempOutput::Create(Path(std::string(300, 'a') + ".mp4"), "shown.mp4");
+  ASSERT_FALSE(temp.ok());
+  const std::string& text = temp.error().text();
+  EXPECT_EQ(text.rfind("cannot write shown.mp4: ", 0), 0u) << text;
+  EXPECT_GT(text.size(), std::string("cannot write shown.mp4: ").size()) << text;
+  EXPECT_EQ(text.find(Utf8(dir_)), std::string::npos) << text;
+  EXPECT_NE(text.back(), '.') << text;
+  EXPECT_TRUE(Listing().empty());
+}
+
 // A rename would put a file in the place of a folder, a device or a link.
 TEST_F(TempOutputTest, AnOutputThatIsNoRegularFileIsRefused) {
   fs::create_directories(dir_ / "folder.mp4");
