@@ -9,6 +9,9 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "base/entry_lock.h"
 #include "base/filesystem.h"
@@ -110,6 +113,21 @@ TEST_F(TempFolderTest, ASweptFolderIsNoLongerHeld) {
   EXPECT_FALSE(base::IsDirectory(path));
   // A creator whose folder was swept before it held it learns that it is gone.
   EXPECT_FALSE(base::EntryLock::Hold(path).ok());
+}
+
+// A creator that opened its new folder just before a sweeper took it waits
+// for the sweeper, then learns that the folder went meanwhile.
+TEST_F(TempFolderTest, ACreatorWaitingOnASweeperLearnsItsFolderWent) {
+  const std::string path = Leftover("kdconverter-td-raced");
+  base::Result<std::optional<base::EntryLock>> sweeper = base::EntryLock::TryTake(path);
+  ASSERT_TRUE(sweeper.ok() && *sweeper);
+  std::future<bool> held =
+      std::async(std::launch::async, [&path] { return base::EntryLock::Hold(path).ok(); });
+  // Time for the creator to open the folder and wait on the sweeper's lock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE((*sweeper)->removeHeld());
+  EXPECT_FALSE(held.get());
+  EXPECT_FALSE(base::IsDirectory(path));
 }
 
 class RecordingWatchTest : public testing::EngineTest {};

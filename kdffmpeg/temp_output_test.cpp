@@ -196,9 +196,14 @@ TEST_F(TempOutputTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept) {
   alike.push_back(".kd-0123ABCD.part");  // the same name as a stale one on Windows
 #endif
   for (const std::string& name : alike) Write(Path(name), "someone's");
+  // Only files are the library's: a folder of such a name is someone else's.
+  fs::create_directories(dir_ / ".kd-89abcdef.part");
+  Write(Path(".kd-89abcdef.part/inside"), "someone's");
+  alike.push_back(".kd-89abcdef.part");
 
   auto next = TempOutput::Create(Path("next.mp4"), "next.mp4");
   ASSERT_TRUE(next.ok());
+  EXPECT_EQ(Read(Path(".kd-89abcdef.part/inside")), "someone's");
   std::vector<std::string> expected = alike;
   expected.push_back(runningName);
   expected.push_back(Utf8(U8(next->Path()).filename()));
