@@ -146,7 +146,12 @@ TEST_F(TempOutputTest, AFailedRenameLeavesOnlyWhatWasThere) {
 // What the system says when it cannot look at the output names the output
 // as the caller showed it, not by the host path.
 TEST_F(TempOutputTest, AnOutputThatCannotBeLookedAtIsNamedAsShown) {
-  auto temp = TempOutput::Create(Path(std::string(300, 'a') + ".mp4"), "shown.mp4");
+#ifdef _WIN32
+  const std::string unnamable = Path("a<b>.mp4");  // characters no Windows name holds
+#else
+  const std::string unnamable = Path(std::string(300, 'a') + ".mp4");  // too long a name
+#endif
+  auto temp = TempOutput::Create(unnamable, "shown.mp4");
   ASSERT_FALSE(temp.ok());
   const std::string& text = temp.error().text();
   EXPECT_EQ(text.rfind("cannot write shown.mp4: ", 0), 0u) << text;
