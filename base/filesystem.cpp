@@ -46,8 +46,8 @@ Result<std::string> CreateUniqueDirectory(std::string_view parent, std::string_v
 }
 
 Result<bool> ReplaceableFileAt(std::string_view path, std::string_view shown,
-                               const std::optional<FailureName>& as) {
-  Result<PathKind> kind = PathKindOf(path, as);
+                               const PathLook& look) {
+  Result<PathKind> kind = PathKindOf(path, look);
   if (!kind) return kind.error();
   if (*kind == PathKind::kOther) {
     return Error::Fail("cannot write " + std::string(shown) + ": not a regular file");

@@ -46,8 +46,8 @@ Error RemoveEmptyDirectory(std::string_view path) {
   return {};
 }
 
-Result<PathKind> PathKindOf(std::string_view path, const std::optional<FailureName>& as) {
-  const FailureName failure = as.value_or(FailureName{"stat", path});
+Result<PathKind> PathKindOf(std::string_view path, const PathLook& look) {
+  const FailureName failure = look.as.value_or(FailureName{"stat", path});
   // The link itself, not its target; devices ("NUL", "CON") open as files
   // of another type.
   const WinHandle owned(

@@ -78,8 +78,11 @@ TempOutput::~TempOutput() {
 base::Result<TempOutput> TempOutput::Create(const std::string& hostPath,
                                             const std::string& shownPath) {
   // The rename would put a file in the place of a device or a link.
-  auto there = base::ReplaceableFileAt(
-      hostPath, shownPath, base::FailureName{"cannot write", shownPath, kSystemTextForm});
+  // The library makes no folders: a file in the way of one is reported here.
+  auto there =
+      base::ReplaceableFileAt(hostPath, shownPath,
+                              {.as = base::FailureName{"cannot write", shownPath, kSystemTextForm},
+                               .fileInTheWayFails = true});
   if (!there) return there.error();
 
   const std::string folder = FolderOf(hostPath);

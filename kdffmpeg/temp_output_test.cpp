@@ -147,18 +147,26 @@ TEST_F(TempOutputTest, AFailedRenameLeavesOnlyWhatWasThere) {
 // as the caller showed it, not by the host path.
 TEST_F(TempOutputTest, AnOutputThatCannotBeLookedAtIsNamedAsShown) {
 #ifdef _WIN32
-  const std::string unnamable = Path("a<b>.mp4");  // characters no Windows name holds
+  const std::vector<std::string> unnamable = {Path("a<b>.mp4")};  // characters no name holds
 #else
-  const std::string unnamable = Path(std::string(300, 'a') + ".mp4");  // too long a name
+  Write(Path("file"), "in the way");
+  const std::vector<std::string> unnamable = {
+      Path(std::string(300, 'a') + ".mp4"),  // too long a name
+      Path("file/out.mp4"),                  // a file where a folder should be
+  };
 #endif
-  auto temp = TempOutput::Create(unnamable, "shown.mp4");
-  ASSERT_FALSE(temp.ok());
-  const std::string& text = temp.error().text();
-  EXPECT_EQ(text.rfind("cannot write shown.mp4: ", 0), 0u) << text;
-  EXPECT_GT(text.size(), std::string("cannot write shown.mp4: ").size()) << text;
-  EXPECT_EQ(text.find(Utf8(dir_)), std::string::npos) << text;
-  EXPECT_NE(text.back(), '.') << text;
-  EXPECT_TRUE(Listing().empty());
+  const size_t entries = Listing().size();
+  for (const std::string& output : unnamable) {
+    SCOPED_TRACE(output);
+    auto temp = TempOutput::Create(output, "shown.mp4");
+    ASSERT_FALSE(temp.ok());
+    const std::string& text = temp.error().text();
+    EXPECT_EQ(text.rfind("cannot write shown.mp4: ", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("cannot write shown.mp4: ").size()) << text;
+    EXPECT_EQ(text.find(Utf8(dir_)), std::string::npos) << text;
+    EXPECT_NE(text.back(), '.') << text;
+    EXPECT_EQ(Listing().size(), entries);
+  }
 }
 
 // A rename would put a file in the place of a folder, a device or a link.
