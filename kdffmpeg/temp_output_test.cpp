@@ -143,50 +143,42 @@ TEST_F(TempOutputTest, AFailedRenameLeavesOnlyWhatWasThere) {
 #endif
 }
 
+// A rename would put a file in the place of a folder, a device or a link.
 // What the system says when it cannot look at the output names the output
 // as the caller showed it, not by the host path.
-TEST_F(TempOutputTest, AnOutputThatCannotBeLookedAtIsNamedAsShown) {
-#ifdef _WIN32
-  const std::vector<std::string> unnamable = {Path("a<b>.mp4")};  // characters no name holds
-#else
-  Write(Path("file"), "in the way");
-  const std::vector<std::string> unnamable = {
-      Path(std::string(300, 'a') + ".mp4"),  // too long a name
-      Path("file/out.mp4"),                  // a file where a folder should be
-  };
-#endif
-  const size_t entries = Listing().size();
-  for (const std::string& output : unnamable) {
-    SCOPED_TRACE(output);
-    auto temp = TempOutput::Create(output, "shown.mp4");
-    ASSERT_FALSE(temp.ok());
-    const std::string& text = temp.error().text();
-    EXPECT_EQ(text.rfind("cannot write shown.mp4: ", 0), 0u) << text;
-    EXPECT_GT(text.size(), std::string("cannot write shown.mp4: ").size()) << text;
-    EXPECT_EQ(text.find(Utf8(dir_)), std::string::npos) << text;
-    EXPECT_NE(text.back(), '.') << text;
-    EXPECT_EQ(Listing().size(), entries);
-  }
-}
-
-// A rename would put a file in the place of a folder, a device or a link.
-TEST_F(TempOutputTest, AnOutputThatIsNoRegularFileIsRefused) {
+TEST_F(TempOutputTest, AnOutputThatIsNoRegularFileOrCannotBeLookedAtIsRefused) {
+  const std::string notRegular = "cannot write shown.mp4: not a regular file";
   fs::create_directories(dir_ / "folder.mp4");
-  std::vector<std::string> outputs = {Path("folder.mp4")};
+  struct Case {
+    std::string output;
+    std::string text;  // empty: the system's own, after "cannot write shown.mp4: "
+  };
+  std::vector<Case> cases = {{Path("folder.mp4"), notRegular}};
 #ifdef _WIN32
-  outputs.push_back("NUL");
+  cases.push_back({"NUL", notRegular});
+  cases.push_back({Path("a<b>.mp4"), ""});  // characters no name holds
 #else
   Write(Path("target.mp4"), "target");
   fs::create_symlink(dir_ / "target.mp4", dir_ / "link.mp4");
-  outputs.push_back(Path("link.mp4"));
-  outputs.push_back("/dev/null");
+  cases.push_back({Path("link.mp4"), notRegular});
+  cases.push_back({"/dev/null", notRegular});
+  cases.push_back({Path(std::string(300, 'a') + ".mp4"), ""});  // too long a name
+  cases.push_back({Path("target.mp4/out.mp4"), ""});            // a file where a folder should be
 #endif
   const size_t entries = Listing().size();
-  for (const std::string& output : outputs) {
-    SCOPED_TRACE(output);
-    auto temp = TempOutput::Create(output, "shown.mp4");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    auto temp = TempOutput::Create(c.output, "shown.mp4");
     ASSERT_FALSE(temp.ok());
-    EXPECT_EQ(temp.error().text(), "cannot write shown.mp4: not a regular file");
+    const std::string& text = temp.error().text();
+    if (!c.text.empty()) {
+      EXPECT_EQ(text, c.text);
+    } else {
+      EXPECT_EQ(text.rfind("cannot write shown.mp4: ", 0), 0u) << text;
+      EXPECT_GT(text.size(), std::string("cannot write shown.mp4: ").size()) << text;
+      EXPECT_EQ(text.find(Utf8(dir_)), std::string::npos) << text;
+      EXPECT_NE(text.back(), '.') << text;
+    }
     EXPECT_EQ(Listing().size(), entries);
   }
 #ifndef _WIN32
