@@ -6,16 +6,6 @@
 
 namespace kd::base {
 
-EntryLock& EntryLock::operator=(EntryLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = std::exchange(other.handle_, kNone);
-    path_ = std::move(other.path_);
-    found_ = std::move(other.found_);
-  }
-  return *this;
-}
-
 void RemoveStaleEntries(std::string_view folder,
                         const std::function<bool(std::string_view name)>& isOurs) {
   Result<std::vector<std::string>> names = ListDirectory(folder);

@@ -12,29 +12,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/error.h"
+#include "base/os_error.h"
+#include "base/system_handle.h"
 
 namespace kd::base {
 
 class EntryLock {
  public:
   EntryLock() = default;
-  EntryLock(EntryLock&& other) noexcept
-      : handle_(std::exchange(other.handle_, kNone)),
-        path_(std::move(other.path_)),
-        found_(std::move(other.found_)) {}
-  EntryLock& operator=(EntryLock&& other) noexcept;
+  EntryLock(EntryLock&& other) noexcept = default;
+  /// Gives up the lock held before, if any.
+  EntryLock& operator=(EntryLock&& other) noexcept = default;
   EntryLock(const EntryLock&) = delete;
   EntryLock& operator=(const EntryLock&) = delete;
-  ~EntryLock() { release(); }
+  ~EntryLock() = default;
 
   /// Locks the file or folder at `path` that the caller has just made,
   /// waiting while a sweeper holds it. Fails when the entry is no longer
   /// there (a sweeper took it for stale first): the caller makes another.
-  static Result<EntryLock> Hold(std::string_view path);
+  /// The failure names `as`, else "lock <path>".
+  static Result<EntryLock> Hold(std::string_view path,
+                                const std::optional<FailureName>& as = std::nullopt);
   /// For a sweeper: the lock on `path` when no one holds it, nullopt when
   /// someone does or the name is not a plain file or folder.
   static Result<std::optional<EntryLock>> TryTake(std::string_view path);
@@ -42,15 +43,18 @@ class EntryLock {
   /// Removes the entry, with everything in it, while still holding it; the
   /// lock is gone afterwards. Failures are the caller's to ignore.
   Error removeHeld();
+  /// Gives the lock up where the holder's own lock would keep it from
+  /// renaming the entry (Windows: the holder's handle refuses delete
+  /// sharing); elsewhere the lock stays until release.
+  void releaseBeforeRename();
   /// Gives the lock up, leaving the entry.
-  void release();
-  bool held() const { return handle_ != kNone; }
+  void release() { (void)handle_.Close(); }
+  bool held() const { return handle_.isOpen(); }
 
  private:
-  static constexpr intptr_t kNone = -1;  // both an invalid fd and INVALID_HANDLE_VALUE
   EntryLock(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
-  intptr_t handle_ = kNone;
+  SystemHandle handle_;
   std::string path_;
   // What a sweeper found in a folder just before taking it, where the taken
   // folder can no longer be listed (Windows); nothing comes in once taken.

@@ -38,13 +38,14 @@ bool StillThere(int fd, const std::string& path) {
 
 }  // namespace
 
-Result<EntryLock> EntryLock::Hold(std::string_view path) {
+Result<EntryLock> EntryLock::Hold(std::string_view path, const std::optional<FailureName>& as) {
+  const FailureName failure = as.value_or(FailureName{"lock", path});
   std::string name(path);
   const int fd = OpenEntry(name);
-  if (fd < 0) return PathError("lock", path, errno);
+  if (fd < 0) return PathError(failure, errno);
   EntryLock lock(fd, std::move(name));
-  if (Flock(fd, LOCK_EX) != 0) return PathError("lock", path, errno);
-  if (!StillThere(fd, lock.path_)) return PathError("lock", path, ENOENT);
+  if (Flock(fd, LOCK_EX) != 0) return PathError(failure, errno);
+  if (!StillThere(fd, lock.path_)) return PathError(failure, ENOENT);
   return lock;
 }
 
@@ -70,10 +71,7 @@ Error EntryLock::removeHeld() {
   return err;
 }
 
-void EntryLock::release() {
-  if (handle_ == kNone) return;
-  // Closing the last descriptor drops the flock.
-  ::close(static_cast<int>(std::exchange(handle_, kNone)));
-}
+// A descriptor's flock does not keep the entry from being renamed.
+void EntryLock::releaseBeforeRename() {}
 
 }  // namespace kd::base

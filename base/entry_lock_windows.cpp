@@ -6,7 +6,6 @@
 
 #include "base/entry_lock.h"
 #include "base/filesystem.h"
-#include "base/handle_windows.h"
 #include "base/os_error.h"
 #include "base/path.h"
 #include "base/utf.h"
@@ -25,7 +24,7 @@ constexpr DWORD kEntryFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARS
 
 }  // namespace
 
-Result<EntryLock> EntryLock::Hold(std::string_view path) {
+Result<EntryLock> EntryLock::Hold(std::string_view path, const std::optional<FailureName>& as) {
   const std::wstring wide = Utf8ToWide(path);
   for (int round = 0;; ++round) {
     const HANDLE handle =
@@ -36,7 +35,7 @@ Result<EntryLock> EntryLock::Hold(std::string_view path) {
     }
     const DWORD code = GetLastError();
     if (code != ERROR_SHARING_VIOLATION || round == kSweepWaitRounds) {
-      return PathError("lock", path, code);
+      return PathError(as.value_or(FailureName{"lock", path}), code);
     }
     Sleep(kSweepWaitMs);
   }
@@ -72,7 +71,7 @@ Error EntryLock::removeHeld() {
   // may delete, so that nobody else can take it meanwhile; the holder's own
   // handle may not and gives the lock up first.
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool folder = GetFileInformationByHandle(AsHandle(handle_), &info) &&
+  const bool folder = GetFileInformationByHandle(AsHandle(handle_.Get()), &info) &&
                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   Error first;
   if (folder) {
@@ -92,13 +91,13 @@ Error EntryLock::removeHeld() {
   }
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  const bool removed = SetFileInformationByHandle(AsHandle(handle_), FileDispositionInfo,
+  const bool removed = SetFileInformationByHandle(AsHandle(handle_.Get()), FileDispositionInfo,
                                                   &disposition, sizeof disposition);
   release();
   if (removed) return {};
   return folder ? RemoveEmptyDirectory(path_) : RemoveFile(path_);
 }
 
-void EntryLock::release() { WinHandle(AsHandle(std::exchange(handle_, kNone))).Close(); }
+void EntryLock::releaseBeforeRename() { release(); }
 
 }  // namespace kd::base

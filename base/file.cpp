@@ -1,23 +1,9 @@
-// file.cpp - the parts of File that need no system call of their own.
+// file.cpp - the parts of File that are the same on every system.
 #include "base/file.h"
 
-#include <utility>
+#include "base/os_error.h"
 
 namespace kd::base {
-
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, kInvalid)), path_(std::move(other.path_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    (void)Close();
-    handle_ = std::exchange(other.handle_, kInvalid);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-File::~File() { (void)Close(); }
 
 Result<size_t> File::ReadFull(std::span<uint8_t> buffer) {
   size_t total = 0;
@@ -28,6 +14,11 @@ Result<size_t> File::ReadFull(std::span<uint8_t> buffer) {
     total += *got;
   }
   return total;
+}
+
+Error File::Close() {
+  if (!handle_.Close()) return PathError("close", path_, LastSystemError());
+  return {};
 }
 
 }  // namespace kd::base

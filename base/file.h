@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "base/file_stamp.h"
+#include "base/system_handle.h"
 
 namespace kd::base {
 
@@ -24,11 +25,12 @@ enum class CreateMode {
 class File {
  public:
   File() = default;
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
+  File(File&& other) noexcept = default;
+  File& operator=(File&& other) noexcept = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File();
+  /// Closes silently.
+  ~File() = default;
 
   /// Opens an existing file for reading.
   static Result<File> Open(std::string_view path);
@@ -55,17 +57,16 @@ class File {
   Error Write(std::span<const uint8_t> bytes);
   /// The open file's stamp, as it is now.
   Result<FileStamp> Stamp() const;
-  /// Closes the file; safe to call twice. The destructor closes silently.
+  /// Closes the file; safe to call twice.
   Error Close();
 
-  bool isOpen() const { return handle_ != kInvalid; }
+  bool isOpen() const { return handle_.isOpen(); }
   const std::string& path() const { return path_; }
 
  private:
-  static constexpr intptr_t kInvalid = -1;  // both an invalid fd and INVALID_HANDLE_VALUE
   File(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
-  intptr_t handle_ = kInvalid;
+  SystemHandle handle_;
   std::string path_;  // for error texts
 };
 

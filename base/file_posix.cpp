@@ -44,7 +44,7 @@ Result<File> File::Create(std::string_view path, CreateMode mode) {
 
 Result<size_t> File::Read(std::span<uint8_t> buffer) {
   for (;;) {
-    const ssize_t got = ::read(static_cast<int>(handle_), buffer.data(), buffer.size());
+    const ssize_t got = ::read(static_cast<int>(handle_.Get()), buffer.data(), buffer.size());
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR) return PathError("read", path_, errno);
   }
@@ -52,7 +52,7 @@ Result<size_t> File::Read(std::span<uint8_t> buffer) {
 
 Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
   for (;;) {
-    const ssize_t got = ::pread(static_cast<int>(handle_), buffer.data(), buffer.size(),
+    const ssize_t got = ::pread(static_cast<int>(handle_.Get()), buffer.data(), buffer.size(),
                                 static_cast<off_t>(offset));
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR) return PathError("read", path_, errno);
@@ -60,19 +60,20 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
 }
 
 Result<uint64_t> File::Position() const {
-  const off_t at = ::lseek(static_cast<int>(handle_), 0, SEEK_CUR);
+  const off_t at = ::lseek(static_cast<int>(handle_.Get()), 0, SEEK_CUR);
   if (at < 0) return PathError("seek", path_, errno);
   return static_cast<uint64_t>(at);
 }
 
 Error File::Rewind() {
-  if (::lseek(static_cast<int>(handle_), 0, SEEK_SET) < 0) return PathError("seek", path_, errno);
+  if (::lseek(static_cast<int>(handle_.Get()), 0, SEEK_SET) < 0)
+    return PathError("seek", path_, errno);
   return {};
 }
 
 Error File::Write(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+    const ssize_t put = ::write(static_cast<int>(handle_.Get()), bytes.data(), bytes.size());
     if (put < 0) {
       if (errno == EINTR) continue;
       return PathError("write", path_, errno);
@@ -90,17 +91,8 @@ Result<FileStamp> StampOf(std::string_view path) {
 
 Result<FileStamp> File::Stamp() const {
   struct stat info {};
-  if (::fstat(static_cast<int>(handle_), &info) != 0) return PathError("stat", path_, errno);
+  if (::fstat(static_cast<int>(handle_.Get()), &info) != 0) return PathError("stat", path_, errno);
   return StampOfStatus(info);
-}
-
-Error File::Close() {
-  if (handle_ == kInvalid) return {};
-  const int fd = static_cast<int>(handle_);
-  handle_ = kInvalid;
-  // The descriptor is gone after close() even when it reports an error.
-  if (::close(fd) != 0) return PathError("close", path_, errno);
-  return {};
 }
 
 }  // namespace kd::base

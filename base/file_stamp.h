@@ -1,7 +1,4 @@
 // file_stamp.h - what tells one file from another and whether it changed.
-//
-// Header-only, so that code which links no part of kd_base (the conversion
-// library) stamps its files the same way.
 #pragma once
 
 #include <cstdint>

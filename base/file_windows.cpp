@@ -36,7 +36,7 @@ Result<File> File::OpenRegular(std::string_view path) {
   if (!file) return file;
   // Pipes and character devices ("NUL", "CON") are no recordings; a folder
   // does not open at all.
-  if (GetFileType(AsHandle(file->handle_)) != FILE_TYPE_DISK) {
+  if (GetFileType(AsHandle(file->handle_.Get())) != FILE_TYPE_DISK) {
     return Error::Fail("open " + std::string(path) + ": not a regular file");
   }
   return file;
@@ -53,7 +53,7 @@ Result<File> File::Create(std::string_view path, CreateMode mode) {
 Result<size_t> File::Read(std::span<uint8_t> buffer) {
   const DWORD want = static_cast<DWORD>(std::min<size_t>(buffer.size(), 1u << 30));
   DWORD got = 0;
-  if (!ReadFile(AsHandle(handle_), buffer.data(), want, &got, nullptr)) {
+  if (!ReadFile(AsHandle(handle_.Get()), buffer.data(), want, &got, nullptr)) {
     const DWORD code = GetLastError();
     if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return size_t{0};
     return PathError("read", path_, code);
@@ -69,7 +69,7 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
-  if (!ReadFile(AsHandle(handle_), buffer.data(), want, &got, &at)) {
+  if (!ReadFile(AsHandle(handle_.Get()), buffer.data(), want, &got, &at)) {
     const DWORD code = GetLastError();
     if (code == ERROR_HANDLE_EOF) return size_t{0};
     return PathError("read", path_, code);
@@ -79,7 +79,7 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) const {
 
 Result<uint64_t> File::Position() const {
   LARGE_INTEGER at{};
-  if (!SetFilePointerEx(AsHandle(handle_), LARGE_INTEGER{}, &at, FILE_CURRENT)) {
+  if (!SetFilePointerEx(AsHandle(handle_.Get()), LARGE_INTEGER{}, &at, FILE_CURRENT)) {
     return PathError("seek", path_, GetLastError());
   }
   return static_cast<uint64_t>(at.QuadPart);
@@ -87,7 +87,7 @@ Result<uint64_t> File::Position() const {
 
 Error File::Rewind() {
   LARGE_INTEGER start{};
-  if (!SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)) {
+  if (!SetFilePointerEx(AsHandle(handle_.Get()), start, nullptr, FILE_BEGIN)) {
     return PathError("seek", path_, GetLastError());
   }
   return {};
@@ -97,7 +97,7 @@ Error File::Write(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(AsHandle(handle_), bytes.data(), want, &put, nullptr)) {
+    if (!WriteFile(AsHandle(handle_.Get()), bytes.data(), want, &put, nullptr)) {
       return PathError("write", path_, GetLastError());
     }
     bytes = bytes.subspan(put);
@@ -105,7 +105,7 @@ Error File::Write(std::span<const uint8_t> bytes) {
   return {};
 }
 
-Result<FileStamp> File::Stamp() const { return StampOfHandle(AsHandle(handle_), path_); }
+Result<FileStamp> File::Stamp() const { return StampOfHandle(AsHandle(handle_.Get()), path_); }
 
 Result<FileStamp> StampOf(std::string_view path) {
   // Attributes only: opens whatever the file's sharing, folders included.
@@ -114,12 +114,6 @@ Result<FileStamp> StampOf(std::string_view path) {
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle) return PathError("stat", path, GetLastError());
   return StampOfHandle(handle.Get(), path);
-}
-
-Error File::Close() {
-  WinHandle handle(AsHandle(std::exchange(handle_, kInvalid)));
-  if (!handle.Close()) return PathError("close", path_, GetLastError());
-  return {};
 }
 
 }  // namespace kd::base

@@ -1,8 +1,8 @@
 // filesystem.cpp - the parts shared by both systems.
 #include "base/filesystem.h"
 
+#include "base/fresh_name.h"
 #include "base/path.h"
-#include "base/random.h"
 
 namespace kd::base {
 
@@ -30,17 +30,29 @@ Error CreateDirectories(std::string_view path) {
 }
 
 Result<std::string> CreateUniqueDirectory(std::string_view parent, std::string_view prefix) {
-  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-    Result<std::string> token = RandomToken(kUniqueNameLength);
-    if (!token) return token.error();
-    const std::string path = JoinPath(parent, std::string(prefix) + *token);
-    bool exists = false;
-    Error err = MakeDirectory(path, &exists);
-    if (!err) return path;
-    if (!exists) return err;
-  }
+  const std::string before = JoinPath(parent, prefix);
+  Result<std::optional<std::string>> made =
+      MakeUnderFreshName({.before = before, .randomLength = kUniqueNameLength}, kUniqueNameAttempts,
+                         [](const std::string& path) -> Result<bool> {
+                           bool exists = false;
+                           Error err = MakeDirectory(path, &exists);
+                           if (err && !exists) return err;
+                           return !err;
+                         });
+  if (!made) return made.error();
+  if (*made) return **made;
   return Error::Fail("mkdir " + JoinPath(parent, std::string(prefix) + "*") +
                      ": no unused name found");
+}
+
+Result<bool> ReplaceableFileAt(std::string_view path, std::string_view shown,
+                               const PathLook& look) {
+  Result<PathKind> kind = PathKindOf(path, look);
+  if (!kind) return kind.error();
+  if (*kind == PathKind::kOther) {
+    return Error::Fail("cannot write " + std::string(shown) + ": not a regular file");
+  }
+  return *kind == PathKind::kRegular;
 }
 
 Error RemoveTree(std::string_view path) {

@@ -4,11 +4,13 @@
 // the path and the system's own text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "base/os_error.h"
 
 namespace kd::base {
 
@@ -44,7 +46,25 @@ enum class PathKind {
   kRegular,  ///< a regular file
   kOther,    ///< a folder, a link, a device, a pipe, ...
 };
-Result<PathKind> PathKindOf(std::string_view path);
+/// How a look at a path reports what it cannot tell.
+struct PathLook {
+  /// What a failure names; "stat <path>" when not given.
+  std::optional<FailureName> as;
+  /// A file where a folder of the path should be reads as nothing there,
+  /// for a caller that makes the folders next and reports it then; true
+  /// makes it the system's failure (POSIX's ENOTDIR) for a caller that makes
+  /// none. Windows cannot tell it from a missing folder.
+  bool fileInTheWayFails = false;
+};
+Result<PathKind> PathKindOf(std::string_view path, const PathLook& look = {});
+
+/// Whether a written file may take the place of what `path` names: true for
+/// a regular file, false for nothing at all. Anything else fails with
+/// "cannot write <shown>: not a regular file", since the file would take the
+/// place of a folder, a device or a link (the link itself, not its target).
+/// When the system cannot tell, the failure is PathKindOf's.
+Result<bool> ReplaceableFileAt(std::string_view path, std::string_view shown,
+                               const PathLook& look = {});
 
 /// The names (not paths) in a folder, without "." and "..".
 Result<std::vector<std::string>> ListDirectory(std::string_view path);

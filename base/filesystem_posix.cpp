@@ -62,12 +62,11 @@ Result<EntryKind> EntryKindOf(std::string_view path) {
   return S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kFile;
 }
 
-Result<PathKind> PathKindOf(std::string_view path) {
+Result<PathKind> PathKindOf(std::string_view path, const PathLook& look) {
   struct stat info {};
   if (::lstat(std::string(path).c_str(), &info) != 0) {
-    // A file where a folder of the path should be: nothing by that name.
-    if (errno == ENOENT || errno == ENOTDIR) return PathKind::kMissing;
-    return PathError("stat", path, errno);
+    if (errno == ENOENT || (errno == ENOTDIR && !look.fileInTheWayFails)) return PathKind::kMissing;
+    return PathError(look.as.value_or(FailureName{"stat", path}), errno);
   }
   return S_ISREG(info.st_mode) ? PathKind::kRegular : PathKind::kOther;
 }

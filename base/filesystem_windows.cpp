@@ -46,7 +46,8 @@ Error RemoveEmptyDirectory(std::string_view path) {
   return {};
 }
 
-Result<PathKind> PathKindOf(std::string_view path) {
+Result<PathKind> PathKindOf(std::string_view path, const PathLook& look) {
+  const FailureName failure = look.as.value_or(FailureName{"stat", path});
   // The link itself, not its target; devices ("NUL", "CON") open as files
   // of another type.
   const WinHandle owned(
@@ -57,14 +58,14 @@ Result<PathKind> PathKindOf(std::string_view path) {
   if (!owned) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::kMissing;
-    return PathError("stat", path, code);
+    return PathError(failure, code);
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   const bool known = disk && GetFileInformationByHandle(handle, &info);
   const DWORD code = GetLastError();
   if (!disk) return PathKind::kOther;
-  if (!known) return PathError("stat", path, code);
+  if (!known) return PathError(failure, code);
   const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
   return (info.dwFileAttributes & notPlain) != 0 ? PathKind::kOther : PathKind::kRegular;
 }

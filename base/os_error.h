@@ -26,14 +26,27 @@ std::string SystemErrorText(unsigned long code, const SystemTextForm& form = {})
 /// The error code of the calling thread's last failed system call.
 unsigned long LastSystemError();
 
+/// What a file failure names before the system's text: by default the
+/// call's own operation and the path it was given ("lock /tmp/x"). A caller
+/// that knows the file by another name passes its own: the conversion
+/// library names its output as its caller gave it, not by the host path.
+struct FailureName {
+  std::string_view op;
+  std::string_view path;
+  SystemTextForm form = {};
+};
+
 /// "<op> <path>: <system text>", the shape every file failure takes.
-inline Error PathError(std::string_view op, std::string_view path, unsigned long code) {
-  std::string text(op);
+inline Error PathError(const FailureName& name, unsigned long code) {
+  std::string text(name.op);
   text += ' ';
-  text += path;
+  text += name.path;
   text += ": ";
-  text += SystemErrorText(code);
+  text += SystemErrorText(code, name.form);
   return Error::Fail(std::move(text));
+}
+inline Error PathError(std::string_view op, std::string_view path, unsigned long code) {
+  return PathError(FailureName{op, path}, code);
 }
 
 }  // namespace kd::base

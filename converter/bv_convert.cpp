@@ -50,7 +50,7 @@ base::Error convertBV(base::File& input, const RecordingWatch& watch, std::strin
   }
   const bool audio = head->usableAudio();
 
-  base::Result<TempFolder> folder = TempFolder::Create("kdconverter-bv-");
+  base::Result<TempFolder> folder = TempFolder::Create(TempFolderKind::kBv);
   if (!folder) return folder.error();
   base::Result<TempFile> videoFile = tempFile(folder->path(), "video-*");
   if (!videoFile) return videoFile.error();

@@ -8,12 +8,9 @@
 namespace kd::converter {
 
 base::Error checkOutputTarget(const base::FileStamp& recording, std::string_view output) {
-  base::Result<base::PathKind> kind = base::PathKindOf(output);
-  if (!kind) return kind.error();
-  if (*kind == base::PathKind::kMissing) return {};
-  if (*kind == base::PathKind::kOther) {
-    return base::Error::Fail("cannot write " + std::string(output) + ": not a regular file");
-  }
+  base::Result<bool> there = base::ReplaceableFileAt(output, output);
+  if (!there) return there.error();
+  if (!*there) return {};
   base::Result<base::FileStamp> existing = base::StampOf(output);
   if (!existing) return existing.error();
   if (existing->sameFile(recording)) {

@@ -70,7 +70,7 @@ base::Error tdvrConvert(base::File& input, std::string_view output, std::string_
                         bool enhance) {
   base::Result<RecordingWatch> watch = RecordingWatch::Start(input);
   if (!watch) return watch.error();
-  base::Result<TempFolder> folder = TempFolder::Create("kdconverter-td-");
+  base::Result<TempFolder> folder = TempFolder::Create(TempFolderKind::kTdvr);
   if (!folder) return folder.error();
   const std::string audioPath = base::JoinPath(folder->path(), "audio.alaw");
   ExtractResult extracted = extractMPEGPSAudio(input, audioPath);

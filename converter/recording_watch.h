@@ -1,17 +1,14 @@
 // recording_watch.h - whether the recording stayed as it was while it was
-// converted: a file cut, grown, rewritten or replaced meanwhile would give
-// an MP4 of parts of two recordings, or of less than the whole.
+// converted (see base::StampWatch).
 #pragma once
-
-#include <string>
 
 #include "base/error.h"
 #include "base/file.h"
+#include "base/stamp_watch.h"
 
 namespace kd::converter {
 
-inline constexpr std::string_view kRecordingChanged =
-    "the recording changed while it was converted";
+using base::kRecordingChanged;
 
 class RecordingWatch {
  public:
@@ -20,16 +17,15 @@ class RecordingWatch {
 
   /// Fails with kRecordingChanged unless the path still names that file,
   /// of that size, unmodified.
-  base::Error check() const;
+  base::Error check() const { return watch_.check(); }
 
   /// `err`, unless the recording changed meanwhile: then that change, which
   /// is what made the reading fail.
   base::Error explain(base::Error err) const;
 
  private:
-  RecordingWatch(std::string path, base::FileStamp stamp) : path_(std::move(path)), stamp_(stamp) {}
-  std::string path_;
-  base::FileStamp stamp_;
+  explicit RecordingWatch(base::StampWatch watch) : watch_(std::move(watch)) {}
+  base::StampWatch watch_;
 };
 
 }  // namespace kd::converter

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/filesystem.h"
+#include "base/fresh_name.h"
 #include "base/path.h"
-#include "base/random.h"
 
 namespace kd::converter {
 
@@ -15,7 +15,11 @@ constexpr int kNameAttempts = 100;
 constexpr int kFolderAttempts = 8;
 }  // namespace
 
-base::Result<TempFolder> TempFolder::Create(std::string_view prefix) {
+base::Result<TempFolder> TempFolder::Create(TempFolderKind kind) {
+  std::string_view prefix;
+  for (const TempFolderKindPrefix& entry : kTempFolderKinds) {
+    if (entry.kind == kind) prefix = entry.prefix;
+  }
   base::Error last;
   for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
     base::Result<std::string> path = base::CreateUniqueDirectory(base::TempDirectory(), prefix);
@@ -42,10 +46,8 @@ void TempFolder::remove() {
 void removeStaleTempFolders() {
   const std::string temp = base::TempDirectory();
   base::RemoveStaleEntries(temp, [&temp](std::string_view name) {
-    for (std::string_view kind : {"bv-", "xm-", "td-"}) {
-      if (name.size() > kTempFolderPrefix.size() + kind.size() &&
-          name.substr(0, kTempFolderPrefix.size()) == kTempFolderPrefix &&
-          name.substr(kTempFolderPrefix.size(), kind.size()) == kind) {
+    for (const TempFolderKindPrefix& entry : kTempFolderKinds) {
+      if (name.size() > entry.prefix.size() && name.starts_with(entry.prefix)) {
         // Only folders: the conversions make nothing else there.
         return base::IsDirectory(base::JoinPath(temp, name));
       }
@@ -60,18 +62,25 @@ base::Result<TempFile> tempFile(std::string_view folder, std::string_view patter
       pattern.substr(0, star == std::string_view::npos ? pattern.size() : star);
   const std::string_view after =
       star == std::string_view::npos ? std::string_view() : pattern.substr(star + 1);
+  const std::string start = base::JoinPath(folder, before);
+  base::File created;
   base::Error last;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    base::Result<std::string> token = base::RandomToken(kRandomLength);
-    if (!token) return token.error();
-    std::string path = base::JoinPath(folder, std::string(before) + *token + std::string(after));
-    base::Result<base::File> file = base::File::Create(path, base::CreateMode::kExclusive);
-    if (file) return TempFile{std::move(*file), std::move(path)};
-    // Only a name already taken is worth another try.
-    if (!base::File::Open(path).ok()) return file.error();
-    last = file.error();
-  }
-  return last;
+  base::Result<std::optional<std::string>> path = base::MakeUnderFreshName(
+      {.before = start, .after = after, .randomLength = kRandomLength}, kNameAttempts,
+      [&](const std::string& candidate) -> base::Result<bool> {
+        base::Result<base::File> file = base::File::Create(candidate, base::CreateMode::kExclusive);
+        if (file) {
+          created = std::move(*file);
+          return true;
+        }
+        // Only a name already taken is worth another try.
+        if (!base::File::Open(candidate).ok()) return file.error();
+        last = file.error();
+        return false;
+      });
+  if (!path) return path.error();
+  if (!*path) return last;
+  return TempFile{std::move(created), std::move(**path)};
 }
 
 }  // namespace kd::converter

@@ -10,16 +10,27 @@
 
 namespace kd::converter {
 
-/// The prefix of every temporary folder of a conversion, before its kind.
-inline constexpr std::string_view kTempFolderPrefix = "kdconverter-";
+/// The temporary folders, one kind for each way of converting. The sweep
+/// reads the same table, so a folder of any kind that a killed conversion
+/// left behind goes.
+enum class TempFolderKind { kBv, kXmeye, kTdvr };
+struct TempFolderKindPrefix {
+  TempFolderKind kind;
+  std::string_view prefix;
+};
+inline constexpr TempFolderKindPrefix kTempFolderKinds[] = {
+    {TempFolderKind::kBv, "kdconverter-bv-"},
+    {TempFolderKind::kXmeye, "kdconverter-xm-"},
+    {TempFolderKind::kTdvr, "kdconverter-td-"},
+};
 
-/// A new folder "<prefix><random>" in the system's temporary folder, held
-/// locked while it exists (see base::EntryLock) and removed with everything
-/// in it when this goes out of scope. Removal failures are ignored: they
-/// never change a conversion's result.
+/// A new folder "<prefix of its kind><random>" in the system's temporary
+/// folder, held locked while it exists (see base::EntryLock) and removed
+/// with everything in it when this goes out of scope. Removal failures are
+/// ignored: they never change a conversion's result.
 class TempFolder {
  public:
-  static base::Result<TempFolder> Create(std::string_view prefix);
+  static base::Result<TempFolder> Create(TempFolderKind kind);
 
   TempFolder(TempFolder&& other) noexcept;
   TempFolder& operator=(TempFolder&&) = delete;

@@ -9,6 +9,9 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "base/entry_lock.h"
 #include "base/filesystem.h"
@@ -51,7 +54,7 @@ TEST_F(TempFolderTest, SweepRemovesOnlyWhatNobodyHolds) {
   Leftover("someone-elses");
   ASSERT_TRUE(fixtures::WriteBytes(base::JoinPath(temp_, "kdconverter-td-file"), {1}).ok());
 
-  base::Result<TempFolder> running = TempFolder::Create("kdconverter-bv-");
+  base::Result<TempFolder> running = TempFolder::Create(TempFolderKind::kBv);
   ASSERT_TRUE(running.ok()) << running.error().text();
   base::Result<TempFile> file = tempFile(running->path(), "video-*");
   ASSERT_TRUE(file.ok());
@@ -82,6 +85,21 @@ TEST_F(TempFolderTest, SweepRemovesOnlyWhatNobodyHolds) {
   }
 }
 
+// Each kind's folder carries its prefix, and the sweep reads the same
+// table: a folder of any kind that nobody holds goes, a held one stays.
+TEST_F(TempFolderTest, EachKindIsMadeAndSweptByItsPrefix) {
+  for (const TempFolderKindPrefix& entry : kTempFolderKinds) {
+    SCOPED_TRACE(entry.prefix);
+    base::Result<TempFolder> running = TempFolder::Create(entry.kind);
+    ASSERT_TRUE(running.ok()) << running.error().text();
+    EXPECT_TRUE(base::BaseName(running->path()).starts_with(entry.prefix)) << running->path();
+    const std::string dead = Leftover(std::string(entry.prefix) + "dead");
+    removeStaleTempFolders();
+    EXPECT_TRUE(base::IsDirectory(running->path()));
+    EXPECT_FALSE(base::IsDirectory(dead));
+  }
+}
+
 TEST_F(TempFolderTest, ASweptFolderIsNoLongerHeld) {
   const std::string path = Leftover("kdconverter-td-gone");
   base::Result<std::optional<base::EntryLock>> sweeper = base::EntryLock::TryTake(path);
@@ -95,6 +113,21 @@ TEST_F(TempFolderTest, ASweptFolderIsNoLongerHeld) {
   EXPECT_FALSE(base::IsDirectory(path));
   // A creator whose folder was swept before it held it learns that it is gone.
   EXPECT_FALSE(base::EntryLock::Hold(path).ok());
+}
+
+// A creator that opened its new folder just before a sweeper took it waits
+// for the sweeper, then learns that the folder went meanwhile.
+TEST_F(TempFolderTest, ACreatorWaitingOnASweeperLearnsItsFolderWent) {
+  const std::string path = Leftover("kdconverter-td-raced");
+  base::Result<std::optional<base::EntryLock>> sweeper = base::EntryLock::TryTake(path);
+  ASSERT_TRUE(sweeper.ok() && *sweeper);
+  std::future<bool> held =
+      std::async(std::launch::async, [&path] { return base::EntryLock::Hold(path).ok(); });
+  // Time for the creator to open the folder and wait on the sweeper's lock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE((*sweeper)->removeHeld());
+  EXPECT_FALSE(held.get());
+  EXPECT_FALSE(base::IsDirectory(path));
 }
 
 class RecordingWatchTest : public testing::EngineTest {};

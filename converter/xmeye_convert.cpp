@@ -29,7 +29,7 @@ base::Result<XMParseResult> parseXM(std::string_view input) {
 }
 
 base::Result<XMParseResult> parseXM(base::File& input) {
-  base::Result<TempFolder> folder = TempFolder::Create("kdconverter-xm-");
+  base::Result<TempFolder> folder = TempFolder::Create(TempFolderKind::kXmeye);
   if (!folder) return folder.error();
   base::Result<TempFile> videoFile = tempFile(folder->path(), "video-*.h264");
   if (!videoFile) return videoFile.error();

@@ -1,14 +1,12 @@
 // input_watch.h - whether the files a conversion reads stayed as they were
-// until its end: a recording cut or rewritten while it is read would give
-// an MP4 of less than the whole, or of parts of two recordings.
+// until its end (see base::StampWatch).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
-#include "kdffmpeg/host_files.h"
+#include "base/stamp_watch.h"
 
 namespace kd::kdffmpeg {
 
@@ -20,14 +18,10 @@ class InputWatch {
 
   /// Fails with "the recording changed while it was converted" when any of
   /// them is no longer the same file, of the same size, unmodified.
-  base::Error Check() const;
+  base::Error Check() const { return stamps_.check(); }
 
  private:
-  struct Watched {
-    std::string path;
-    FileStamp stamp;
-  };
-  std::vector<Watched> files_;
+  base::StampWatch stamps_;
 };
 
 }  // namespace kd::kdffmpeg

@@ -3,13 +3,10 @@
 // Used for libraries only some conversions need, so that the others never
 // pay for loading them. Failures carry the system's own text.
 //
-// The program's loader (base's WinModule) is not used here: the library
-// links no part of kd_base, whose static archive is built for the program,
-// without position-independent code and with its symbols visible, while this
-// library is a separately shipped ffmpeg.so / ffmpeg.dll (the Wine-hosted one
-// linked by wineg++ from its own object files) that shares only header-only
-// pieces with the program. It also loads from its own folder, not the
-// program's, and needs the dlopen twin for both of its Unix-side builds.
+// The program's loader (base's WinModule) is not used here: it is not among
+// the file pieces of base that the library links (kd_base_files), this one
+// loads from the library's own folder, and the library needs the dlopen twin
+// for both of its Unix-side builds (ffmpeg.so and the Wine-hosted ffmpeg.dll).
 #pragma once
 
 #include <memory>

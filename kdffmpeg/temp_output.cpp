@@ -2,17 +2,21 @@
 // rename.
 #include "kdffmpeg/temp_output.h"
 
-#include <cstdio>
-#include <random>
 #include <utility>
+
+#include "base/filesystem.h"
+#include "base/fresh_name.h"
+#include "base/path.h"
+#include "kdffmpeg/host_files.h"
 
 namespace kd::kdffmpeg {
 namespace {
 
 constexpr int kNameAttempts = 16;
-constexpr char kPrefix[] = ".kd-";
-constexpr char kSuffix[] = ".part";
-constexpr size_t kHexDigits = 8;
+constexpr std::string_view kPrefix = ".kd-";
+constexpr std::string_view kSuffix = ".part";
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+constexpr size_t kRandomDigits = 8;
 
 #ifdef _WIN32
 constexpr bool kBackslashSeparates = true;
@@ -28,30 +32,25 @@ std::string FolderOf(const std::string& path) {
 
 // What killed conversions left behind in `folder` (with its separator).
 void RemoveStale(const std::string& folder) {
-  auto names = ListFolder(folder.empty() ? "." : folder);
-  if (!names) return;
-  for (const std::string& name : *names) {
-    if (!IsTempOutputName(name)) continue;
-    if (auto lock = FileLock::TryTake(folder + name)) lock->RemoveHeld();
-  }
+  const std::string listed = folder.empty() ? "." : folder;
+  base::RemoveStaleEntries(listed, [&listed](std::string_view name) {
+    if (!IsTempOutputName(name)) return false;
+    // Only files: a folder or a link of that name is someone else's.
+    base::Result<base::PathKind> kind = base::PathKindOf(base::JoinPath(listed, name));
+    return kind && *kind == base::PathKind::kRegular;
+  });
 }
 
 }  // namespace
 
-bool IsTempOutputName(const std::string& name) {
-  const size_t prefix = sizeof kPrefix - 1;
-  const size_t suffix = sizeof kSuffix - 1;
-  if (name.size() != prefix + kHexDigits + suffix) return false;
-  if (name.compare(0, prefix, kPrefix) != 0 || name.compare(prefix + kHexDigits, suffix, kSuffix))
-    return false;
-  for (size_t i = prefix; i < prefix + kHexDigits; ++i) {
-    const char c = name[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+bool IsTempOutputName(std::string_view name) {
+  if (name.size() != kPrefix.size() + kRandomDigits + kSuffix.size()) return false;
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
+  return name.substr(kPrefix.size(), kRandomDigits).find_first_not_of(kHexDigits) ==
+         std::string_view::npos;
 }
 
-TempOutput::TempOutput(std::string tempPath, FileLock lock, std::string finalPath,
+TempOutput::TempOutput(std::string tempPath, base::EntryLock lock, std::string finalPath,
                        std::string shownPath)
     : tempPath_(std::move(tempPath)),
       lock_(std::move(lock)),
@@ -69,54 +68,66 @@ TempOutput::~TempOutput() {
   if (committed_) return;
   // Removed by the held lock where the lock is still held, by name where
   // the system needed the lock given up for the rename.
-  if (lock_.Held()) {
-    lock_.RemoveHeld();
+  if (lock_.held()) {
+    (void)lock_.removeHeld();
   } else {
-    RemoveFile(tempPath_);
+    (void)base::RemoveFile(tempPath_);
   }
 }
 
 base::Result<TempOutput> TempOutput::Create(const std::string& hostPath,
                                             const std::string& shownPath) {
   // The rename would put a file in the place of a device or a link.
-  auto special = IsSpecialFile(hostPath);
-  if (!special)
-    return base::Error::Fail("cannot write " + shownPath + ": " + special.error().text());
-  if (*special) return base::Error::Fail("cannot write " + shownPath + ": not a regular file");
+  // The library makes no folders: a file in the way of one is reported here.
+  auto there =
+      base::ReplaceableFileAt(hostPath, shownPath,
+                              {.as = base::FailureName{"cannot write", shownPath, kSystemTextForm},
+                               .fileInTheWayFails = true});
+  if (!there) return there.error();
 
   const std::string folder = FolderOf(hostPath);
   RemoveStale(folder);
-  std::random_device seed;
-  std::mt19937 random(seed());
+  const base::FailureName failure{"cannot write to the output folder of", shownPath,
+                                  kSystemTextForm};
+  const std::string before = folder + std::string(kPrefix);
+  base::EntryLock lock;
   base::Error last;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%08x%s", kPrefix, static_cast<unsigned>(random()), kSuffix);
-    std::string tempPath = folder + name;
-    // A new name only: never reuse or clobber a file that someone else made.
-    auto created = CreateNewFile(tempPath);
-    if (!created) {
-      return base::Error::Fail("cannot write to the output folder of " + shownPath + ": " +
-                               created.error().text());
-    }
-    if (!*created) continue;
-    // Another conversion's sweep may take the new file for stale before it
-    // is locked; then it is gone, and another name is tried.
-    auto lock = FileLock::Hold(tempPath);
-    if (lock) return TempOutput(std::move(tempPath), std::move(*lock), hostPath, shownPath);
-    last = lock.error();
+  auto made = base::MakeUnderFreshName(
+      {.before = before, .after = kSuffix, .randomLength = kRandomDigits, .alphabet = kHexDigits},
+      kNameAttempts, [&](const std::string& tempPath) -> base::Result<bool> {
+        // A new name only: never reuse or clobber a file that someone else made.
+        auto created = CreateNewFile(tempPath);
+        if (!created) {
+          return base::Error::Fail("cannot write to the output folder of " + shownPath + ": " +
+                                   created.error().text());
+        }
+        if (!*created) return false;
+        // Another conversion's sweep may take the new file for stale before it
+        // is locked; then it is gone, and another name is tried.
+        auto held = base::EntryLock::Hold(tempPath, failure);
+        if (!held) {
+          last = held.error();
+          return false;
+        }
+        lock = std::move(*held);
+        return true;
+      });
+  if (!made) return made.error();
+  if (!*made) {
+    if (last) return last;
+    return base::Error::Fail("cannot write to the output folder of " + shownPath +
+                             ": no free temporary name");
   }
-  return base::Error::Fail("cannot write to the output folder of " + shownPath + ": " +
-                           (last ? last.text() : std::string("no free temporary name")));
+  return TempOutput(std::move(**made), std::move(lock), hostPath, shownPath);
 }
 
 base::Error TempOutput::Commit() {
-  lock_.BeforeRename();
+  lock_.releaseBeforeRename();
   if (auto err = RenameOver(tempPath_, finalPath_)) {
     return base::Error::Fail("cannot write " + shownPath_ + ": " + err.text());
   }
   committed_ = true;
-  lock_.Release();
+  lock_.release();
   return {};
 }
 

@@ -10,9 +10,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "base/entry_lock.h"
 #include "base/error.h"
-#include "kdffmpeg/host_files.h"
 
 namespace kd::kdffmpeg {
 
@@ -35,16 +36,17 @@ class TempOutput {
   base::Error Commit();
 
  private:
-  TempOutput(std::string tempPath, FileLock lock, std::string finalPath, std::string shownPath);
+  TempOutput(std::string tempPath, base::EntryLock lock, std::string finalPath,
+             std::string shownPath);
 
   std::string tempPath_;
-  FileLock lock_;
+  base::EntryLock lock_;
   std::string finalPath_;
   std::string shownPath_;
   bool committed_ = false;  // also set once moved from
 };
 
 /// Whether `name` is one of the temporary files that TempOutput makes.
-bool IsTempOutputName(const std::string& name);
+bool IsTempOutputName(std::string_view name);
 
 }  // namespace kd::kdffmpeg

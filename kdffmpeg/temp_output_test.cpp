@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "base/entry_lock.h"
+
 namespace kd::kdffmpeg {
 namespace {
 
@@ -142,23 +144,41 @@ TEST_F(TempOutputTest, AFailedRenameLeavesOnlyWhatWasThere) {
 }
 
 // A rename would put a file in the place of a folder, a device or a link.
-TEST_F(TempOutputTest, AnOutputThatIsNoRegularFileIsRefused) {
+// What the system says when it cannot look at the output names the output
+// as the caller showed it, not by the host path.
+TEST_F(TempOutputTest, AnOutputThatIsNoRegularFileOrCannotBeLookedAtIsRefused) {
+  const std::string notRegular = "cannot write shown.mp4: not a regular file";
   fs::create_directories(dir_ / "folder.mp4");
-  std::vector<std::string> outputs = {Path("folder.mp4")};
+  struct Case {
+    std::string output;
+    std::string text;  // empty: the system's own, after "cannot write shown.mp4: "
+  };
+  std::vector<Case> cases = {{Path("folder.mp4"), notRegular}};
 #ifdef _WIN32
-  outputs.push_back("NUL");
+  cases.push_back({"NUL", notRegular});
+  cases.push_back({Path("a<b>.mp4"), ""});  // characters no name holds
 #else
   Write(Path("target.mp4"), "target");
   fs::create_symlink(dir_ / "target.mp4", dir_ / "link.mp4");
-  outputs.push_back(Path("link.mp4"));
-  outputs.push_back("/dev/null");
+  cases.push_back({Path("link.mp4"), notRegular});
+  cases.push_back({"/dev/null", notRegular});
+  cases.push_back({Path(std::string(300, 'a') + ".mp4"), ""});  // too long a name
+  cases.push_back({Path("target.mp4/out.mp4"), ""});            // a file where a folder should be
 #endif
   const size_t entries = Listing().size();
-  for (const std::string& output : outputs) {
-    SCOPED_TRACE(output);
-    auto temp = TempOutput::Create(output, "shown.mp4");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    auto temp = TempOutput::Create(c.output, "shown.mp4");
     ASSERT_FALSE(temp.ok());
-    EXPECT_EQ(temp.error().text(), "cannot write shown.mp4: not a regular file");
+    const std::string& text = temp.error().text();
+    if (!c.text.empty()) {
+      EXPECT_EQ(text, c.text);
+    } else {
+      EXPECT_EQ(text.rfind("cannot write shown.mp4: ", 0), 0u) << text;
+      EXPECT_GT(text.size(), std::string("cannot write shown.mp4: ").size()) << text;
+      EXPECT_EQ(text.find(Utf8(dir_)), std::string::npos) << text;
+      EXPECT_NE(text.back(), '.') << text;
+    }
     EXPECT_EQ(Listing().size(), entries);
   }
 #ifndef _WIN32
@@ -181,9 +201,14 @@ TEST_F(TempOutputTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept) {
   alike.push_back(".kd-0123ABCD.part");  // the same name as a stale one on Windows
 #endif
   for (const std::string& name : alike) Write(Path(name), "someone's");
+  // Only files are the library's: a folder of such a name is someone else's.
+  fs::create_directories(dir_ / ".kd-89abcdef.part");
+  Write(Path(".kd-89abcdef.part/inside"), "someone's");
+  alike.push_back(".kd-89abcdef.part");
 
   auto next = TempOutput::Create(Path("next.mp4"), "next.mp4");
   ASSERT_TRUE(next.ok());
+  EXPECT_EQ(Read(Path(".kd-89abcdef.part/inside")), "someone's");
   std::vector<std::string> expected = alike;
   expected.push_back(runningName);
   expected.push_back(Utf8(U8(next->Path()).filename()));
@@ -192,6 +217,28 @@ TEST_F(TempOutputTest, StaleTemporaryFilesAreRemovedAndLiveOnesKept) {
   EXPECT_EQ(Read(running->Path()), "being written");
   ASSERT_FALSE(running->Commit());
   EXPECT_EQ(Read(Path("running.mp4")), "being written");
+}
+
+// The library's temporary file and the program's temporary folders are held
+// by one lock: neither side's sweep takes what the other holds.
+TEST_F(TempOutputTest, TheLibraryAndTheProgramHoldByTheSameLock) {
+  auto running = TempOutput::Create(Path("running.mp4"), "running.mp4");
+  ASSERT_TRUE(running.ok()) << running.error().text();
+  base::Result<std::optional<base::EntryLock>> taken = base::EntryLock::TryTake(running->Path());
+  ASSERT_TRUE(taken.ok()) << taken.error().text();
+  EXPECT_FALSE(*taken);
+
+  const std::string heldName = ".kd-00000000.part";
+  Write(Path(heldName), "held by the program");
+  base::Result<base::EntryLock> held = base::EntryLock::Hold(Path(heldName));
+  ASSERT_TRUE(held.ok()) << held.error().text();
+  auto next = TempOutput::Create(Path("next.mp4"), "next.mp4");
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(Read(Path(heldName)), "held by the program");
+  held->release();
+  auto last = TempOutput::Create(Path("last.mp4"), "last.mp4");
+  ASSERT_TRUE(last.ok());
+  EXPECT_FALSE(fs::exists(U8(Path(heldName))));
 }
 
 }  // namespace
