@@ -561,9 +561,49 @@ def drop_scenario(s):
         p.kill()
 
 
+def open_dialog_finder():
+    return lambda: subprocess.run(["xdotool", "search", "--name", "^Выберите файлы для конвертации$"],
+                                  capture_output=True, text=True).stdout.split()
+
+
+def failing_powershell(s):
+    """A powershell.exe that fails counts as missing: the system's own open
+    dialog shows at once, and later dialogs of the run go there without it."""
+    s.reply([])
+    s.env["KD_PS_STATUS"] = "1"
+    p = s.start("failing")
+    try:
+        p.settle()
+        find = open_dialog_finder()
+        for turn in ("the first", "the next"):
+            p.click(ADD)
+            dialog = wait_for("%s Add files shows the system's open dialog" % turn, find, timeout=15)[0]
+            check(len(s.ps_calls()) == 1, "PowerShell was run once, for the first dialog (%d runs)"
+                  % len(s.ps_calls()))
+            for attempt in range(3):
+                # The Cancel button, below Open.
+                subprocess.run(["xdotool", "sleep", "0.5", "mousemove", "--window", dialog, "505", "383", "click",
+                                "1"], check=True)
+                try:
+                    wait_for("the dialog closes", lambda: not find(), timeout=8 if attempt < 2 else 15)
+                    break
+                except Failed:
+                    if attempt == 2:
+                        raise
+        check("PowerShell counts as missing: " in p.log_text() and "ended with status 1" in p.log_text(),
+              "KDDEBUG logs why PowerShell counts as missing")
+        check(row_state(p.settle(), 0, LIGHT) is None, "a cancel adds nothing")
+        p.click(CLOSE)
+        check(p.wait_exit() == 0, "the window button ends the program with status 0")
+    finally:
+        p.kill()
+        del s.env["KD_PS_STATUS"]
+
+
 def fallback_scenario(s):
     """Without any powershell.exe the system's own open dialog stands in,
     with the same filters and results."""
+    failing_powershell(s)
     os.remove(s.standin_path())
     with open(os.path.join(s.app, "config.ini"), "w", encoding="utf-8") as f:
         f.write("[kdconverter]\noutput_dir=%s\n" % winpath(s.out))
@@ -572,8 +612,7 @@ def fallback_scenario(s):
         p.settle()
         # The dialog opens in the working folder: the recordings' folder.
         p.click(ADD)
-        find = lambda: subprocess.run(["xdotool", "search", "--name", "^Выберите файлы для конвертации$"],
-                                      capture_output=True, text=True).stdout.split()
+        find = open_dialog_finder()
         dialog = wait_for("the system's open dialog shows with the title", find, timeout=15)[0]
         # No window manager: the name field and the Open button by their
         # places in the dialog. Two files of one folder, as a multiple choice.
