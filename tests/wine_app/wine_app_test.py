@@ -53,6 +53,19 @@ def wait_for(what, cond, timeout=30.0, step=0.1):
         time.sleep(step)
 
 
+def act_until(what, act, cond, last_timeout=15.0, attempts=3):
+    """Does act(attempt) and waits for cond, doing it again where it did not
+    take: a Wine dialog may show before its controls take input. The last
+    wait is the longest."""
+    for attempt in range(attempts):
+        act(attempt)
+        try:
+            return wait_for(what, cond, timeout=8 if attempt < attempts - 1 else last_timeout)
+        except Failed:
+            if attempt == attempts - 1:
+                raise
+
+
 def require_display_and_wine():
     """Fails, never skips, without an X display that answers or without Wine."""
     if not os.environ.get("DISPLAY"):
@@ -580,16 +593,11 @@ def failing_powershell(s):
             dialog = wait_for("%s Add files shows the system's open dialog" % turn, find, timeout=15)[0]
             check(len(s.ps_calls()) == 1, "PowerShell was run once, for the first dialog (%d runs)"
                   % len(s.ps_calls()))
-            for attempt in range(3):
-                # The Cancel button, below Open.
-                subprocess.run(["xdotool", "sleep", "0.5", "mousemove", "--window", dialog, "505", "383", "click",
-                                "1"], check=True)
-                try:
-                    wait_for("the dialog closes", lambda: not find(), timeout=8 if attempt < 2 else 15)
-                    break
-                except Failed:
-                    if attempt == 2:
-                        raise
+            # The Cancel button, below Open.
+            act_until("the dialog closes",
+                      lambda attempt: subprocess.run(["xdotool", "sleep", "0.5", "mousemove", "--window", dialog,
+                                                      "505", "383", "click", "1"], check=True),
+                      lambda: not find())
         check("PowerShell counts as missing: " in p.log_text() and "ended with status 1" in p.log_text(),
               "KDDEBUG logs why PowerShell counts as missing")
         check(row_state(p.settle(), 0, LIGHT) is None, "a cancel adds nothing")
@@ -618,18 +626,14 @@ def fallback_scenario(s):
         # places in the dialog. Two files of one folder, as a multiple choice.
         # On a loaded machine the dialog can show before its controls take
         # input: the name field's text is then replaced and Open pressed again.
-        for attempt in range(3):
+        def choose_two(attempt):
             subprocess.run(["xdotool", "sleep", "0.5", "mousemove", "--window", dialog, "310", "349", "click", "1",
                             "sleep", "0.2", "key", "End", "key", "shift+Home", "type", "--delay", "5",
                             '"bv-h264.rkd" "tdst-alaw.avi"'], check=True)
             subprocess.run(["xdotool", "sleep", "0.3", "mousemove", "--window", dialog, "505", "350", "click", "1"],
                            check=True)
-            try:
-                wait_for("the dialog closes", lambda: not find(), timeout=8 if attempt < 2 else 15)
-                break
-            except Failed:
-                if attempt == 2:
-                    raise
+
+        act_until("the dialog closes", choose_two, lambda: not find())
         wait_for("both files are listed", lambda: rows_shown(p.shot(), LIGHT, 2) == ["waiting"] * 2, timeout=10)
         p.shot(os.path.join(s.shots, "fallback_added.png"))
         p.click(CLOSE)
@@ -679,36 +683,24 @@ def stock_dialogs(s, p, picked, saved):
         # gone: a click before then finds a dialog still open and does
         # nothing, so the click is made again. A click while the dialog
         # opens does nothing either.
-        for attempt in range(3):
-            cmd = ["xdotool"]
-            for x, y in points:
-                cmd += ["mousemove", "--window", p.window, str(x), str(y), "sleep", "0.5", "click", "1",
-                        "sleep", "0.5"]
-            subprocess.run(cmd, check=True)
-            try:
-                return wait_for("the system's dialog %s shows" % title, lambda: visible(title),
-                                timeout=8 if attempt < 2 else 20)[0]
-            except Failed:
-                if attempt == 2:
-                    raise
+        cmd = ["xdotool"]
+        for x, y in points:
+            cmd += ["mousemove", "--window", p.window, str(x), str(y), "sleep", "0.5", "click", "1", "sleep", "0.5"]
+        return act_until("the system's dialog %s shows" % title, lambda attempt: subprocess.run(cmd, check=True),
+                         lambda: visible(title), last_timeout=20)[0]
 
     def type_path(title, dialog, field, text, shot):
         # Controls may take input a little after the dialog shows: the field
         # is then filled again and Enter pressed again.
-        for attempt in range(3):
+        def fill_and_enter(attempt):
             subprocess.run(["xdotool", "sleep", "0.5", "mousemove", "--window", dialog, str(field[0]), str(field[1]),
                             "click", "1", "sleep", "0.2", "key", "End", "key", "shift+Home", "type", "--delay", "5",
                             text], check=True)
             if attempt == 0:
                 subprocess.run(["import", "-window", "root", os.path.join(s.shots, shot)], check=True)
             subprocess.run(["xdotool", "key", "Return"], check=True)
-            try:
-                wait_for("the dialog takes the typed path", lambda: not visible(title),
-                         timeout=8 if attempt < 2 else 20)
-                return
-            except Failed:
-                if attempt == 2:
-                    raise
+
+        act_until("the dialog takes the typed path", fill_and_enter, lambda: not visible(title), last_timeout=20)
 
     # The first dialog finds that PowerShell runs no script and opens the
     # system's own; a full path typed into its name field adds a row.
